@@ -1,0 +1,182 @@
+#include "editor/editing/line_buffer.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "editor/editing/movement.h"
+#include "editor/editing/text.h"
+#include "editor/engine/display.h"
+#include "editor/engine/prompts.h"
+
+namespace norvile {
+namespace {
+
+bool IsBufferPos(uint16_t v) { return v != kBeforeLine && v != kAfterLine; }
+
+// Calls f for each in-line block position whose flag is set.
+template <class F>
+void ForEachLineBlockPos(Engine& e, F f) {
+  if (e.LineBlockFlags & 1) f(e.LineBlockBegin);
+  if (e.LineBlockFlags & 2) f(e.LineBlockEnd);
+}
+
+uint16_t FillersAfterTab(uint16_t col) { return static_cast<uint16_t>(7 - ((col + 7) % 8)); }
+
+}  // namespace
+
+bool LoadLine(Engine& e) {
+  e.LineState |= kLineLoaded;
+  e.LoadedLineLength = 0;
+  e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
+  e.LineBlockFlags = 0;
+  int room = kLineColumns;
+  uint16_t col = 1;
+  uint16_t p = e.CurLineStart;
+  bool too_long = false;
+  auto put = [&](uint8_t b) {
+    e.Line[col++] = b;
+    if (--room == 0) too_long = true;
+  };
+  while (p < e.d.TextEnd && !too_long) {
+    const uint8_t b = e.at(p);
+    if (p == e.d.BlockBegin) {
+      e.LineBlockBegin = col;
+      e.LineBlockFlags |= 1;
+    }
+    if (p == e.d.BlockEnd) {
+      e.LineBlockEnd = col;
+      e.LineBlockFlags |= 2;
+    }
+    if (b == 0x0D) {
+      put(' ');
+      ++e.LoadedLineLength;
+      ++p;
+      break;
+    }
+    if (b == 0x0A) break;
+    put(b);
+    ++e.LoadedLineLength;
+    if (b == 0x09)
+      for (uint16_t i = FillersAfterTab(static_cast<uint16_t>(col - 1)); i > 0 && !too_long; --i) put(0x00);
+    ++p;
+  }
+  if (too_long) {
+    TakeMessageLine(e, true);
+    WriteError(e, "Line too long - CR inserted");
+    PressEsc(e);
+    InsertLineBreak(e, BufferToText(e, kForcedBreakColumn));
+    e.LineState &= static_cast<uint8_t>(~kLineLoaded);
+    EnsureLineLoaded(e);
+    e.RepaintFromRow = 1;
+    return true;
+  }
+  if (e.d.BlockEnd > p) e.LineBlockEnd = kAfterLine;
+  if (e.d.BlockBegin > p) e.LineBlockBegin = kAfterLine;
+  while (col <= kLineColumns) e.Line[col++] = ' ';
+  FollowHorizontal(e);
+  bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow;
+  e.RedrawFlag = 0xFF;
+  return repaint;
+}
+
+void EnsureLineLoaded(Engine& e) {
+  if (e.LineState & kLineLoaded) return;
+  if (LoadLine(e)) DrawCursorRow(e);
+}
+
+void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }
+
+void StoreLineTo(Engine& e, uint16_t end_col) {
+  if (!(e.LineState & kLineLoaded)) return;
+  if (end_col < 1) end_col = 1;
+  if (end_col > kLineTail) end_col = kLineTail;
+  for (uint16_t* v : {&e.LineBlockBegin, &e.LineBlockEnd})
+    if (IsBufferPos(*v) && *v > end_col) *v = end_col;
+  uint16_t length = 1;
+  for (uint16_t c = 1; c < end_col; ++c)
+    if (e.Line[c] != 0x00) ++length;
+  const int32_t d = static_cast<int32_t>(e.LoadedLineLength) - length;
+  if (d != 0) ShiftText(e, e.CurLineStart, -d);
+  e.LineState &= static_cast<uint8_t>(~kLineLoaded);
+  uint16_t w = e.CurLineStart;
+  for (uint16_t c = 1; c <= end_col; ++c) {
+    if (c == e.LineBlockBegin) e.d.BlockBegin = w;
+    if (c == e.LineBlockEnd) e.d.BlockEnd = w;
+    uint8_t b = e.Line[c];
+    if (c == end_col && b == 0x00) b = ' ';  // the last column always counts
+    if (b != 0x00) e.at(w++) = b;
+  }
+  e.at(static_cast<uint16_t>(w - 1)) = 0x0D;
+}
+
+uint16_t LastNonBlank(const Engine& e) {
+  for (uint16_t c = kLineColumns; c >= 1; --c)
+    if (e.Line[c] != ' ') return c;
+  return 0;
+}
+
+uint16_t BufferToText(const Engine& e, uint16_t col) {
+  uint16_t p = e.CurLineStart;
+  for (uint16_t c = 1; c < col && c <= kLineTail; ++c)
+    if (e.Line[c] != 0x00) ++p;
+  return p;
+}
+
+uint16_t CursorTextPos(const Engine& e) {
+  uint16_t end = ContentEnd(e);
+  return BufferToText(e, e.CursorPtr < end ? e.CursorPtr : end);
+}
+
+void OpenColumn(Engine& e, uint16_t col) {
+  ForEachLineBlockPos(e, [col](uint16_t& v) {
+    if (v >= col) ++v;
+  });
+  if (col >= kTooLongColumn) return;
+  if (e.Line[kLastContentColumn] != ' ') e.LineOverflow = 1;
+  std::memmove(e.Line + col + 1, e.Line + col, static_cast<size_t>(kLastContentColumn - col + 1));
+  e.Line[kTooLongColumn] = ' ';
+}
+
+void DeleteColumn(Engine& e, uint16_t col) {
+  // Positions behind the removed column move left with the text.
+  ForEachLineBlockPos(e, [col](uint16_t& v) {
+    if (v > col) --v;
+  });
+  std::memmove(e.Line + col, e.Line + col + 1, static_cast<size_t>(kLineColumns - col));
+  e.Line[kLineColumns] = ' ';
+}
+
+void RespreadTabs(Engine& e) {
+  for (uint16_t c = 1; c <= kLineColumns; ++c) {
+    for (int guard = kLineColumns; e.Line[c] == 0x00 && guard > 0; --guard) DeleteColumn(e, c);
+  }
+  for (uint16_t k = 1; k < kTooLongColumn; ++k) {
+    if (e.Line[k] != 0x09) continue;
+    uint16_t n = FillersAfterTab(k);
+    for (uint16_t i = 0; i < n; ++i) {
+      OpenColumn(e, static_cast<uint16_t>(k + 1));
+      if (k + 1 < kTooLongColumn) e.Line[k + 1] = 0x00;
+    }
+    k = static_cast<uint16_t>(k + n);
+  }
+}
+
+void Retab(Engine& e) {
+  RespreadTabs(e);
+  DrawCursorRowTail(e);
+}
+
+void ClampLineBlock(Engine& e, uint16_t col) {
+  ForEachLineBlockPos(e, [col](uint16_t& v) {
+    if (v > col) v = col;
+  });
+}
+
+bool IsDelimiter(const Engine& e, uint8_t b) {
+  const uint8_t* list = e.DelimiterList;
+  for (int i = 0; i < 32 && list[i] != 'A'; ++i)
+    if (list[i] == b) return true;
+  return false;
+}
+
+}  // namespace norvile

@@ -1,0 +1,35 @@
+// The current line, one byte per screen column: tabs spread with 00h
+// fillers, the CR shown as a blank, blanks behind. Edited here, written
+// back to the text once when the line is stored.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/engine/engine.h"
+
+namespace norvile {
+
+constexpr int kLastContentColumn = 248;
+constexpr int kTooLongColumn = 249;
+constexpr int kForcedBreakColumn = 243;
+
+// Gives whether the cursor row must be repainted.
+bool LoadLine(Engine& e);
+void EnsureLineLoaded(Engine& e);
+void StoreLine(Engine& e);
+void StoreLineTo(Engine& e, uint16_t end_col);
+uint16_t LastNonBlank(const Engine& e);
+inline uint16_t ContentEnd(const Engine& e) { return static_cast<uint16_t>(LastNonBlank(e) + 1); }
+uint16_t BufferToText(const Engine& e, uint16_t col);
+uint16_t CursorTextPos(const Engine& e);
+// Sets LineOverflow when content is pushed out of column 248.
+void OpenColumn(Engine& e, uint16_t col);
+void DeleteColumn(Engine& e, uint16_t col);
+// Re-spreads every tab after a change of the line; Retab also draws the
+// cursor row from the cursor to the right edge.
+void RespreadTabs(Engine& e);
+void Retab(Engine& e);
+void ClampLineBlock(Engine& e, uint16_t col);
+bool IsDelimiter(const Engine& e, uint8_t b);
+
+}  // namespace norvile

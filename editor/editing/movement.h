@@ -1,0 +1,35 @@
+// Cursor movement and scrolling: going to a text position, the window
+// following the cursor, and the movement commands.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/engine/engine.h"
+
+namespace norvile {
+
+void GoToTextPosition(Engine& e, uint16_t p);
+void FollowHorizontal(Engine& e);
+void FollowVertical(Engine& e);
+void MoveToLine(Engine& e, uint16_t line_start);
+
+// Commands 1 to 16 and 23.
+void CursorLeft(Engine& e);
+void CursorRight(Engine& e);
+void WordLeft(Engine& e);
+void WordRight(Engine& e);
+void LineUp(Engine& e);
+void LineDown(Engine& e);
+void ScrollUp(Engine& e);
+void ScrollDown(Engine& e);
+void PageUp(Engine& e);
+void PageDown(Engine& e);
+void LineHome(Engine& e);
+void LineEnd(Engine& e);
+void WindowTop(Engine& e);
+void WindowBottom(Engine& e);
+void TextTop(Engine& e);
+void TextBottom(Engine& e);
+void PreviousPosition(Engine& e);
+
+}  // namespace norvile

@@ -1,0 +1,119 @@
+#include "editor/editing/text.h"
+
+#include <cstring>
+
+#include "editor/engine/prompts.h"
+#include "editor/engine/video.h"
+
+namespace norvile {
+
+bool NextLine(Engine& e, uint16_t p, uint16_t& next) {
+  const uint16_t end = e.d.TextEnd;
+  if (p >= end) return false;
+  const void* lf = std::memchr(e.buf + p, 0x0A, end - p);
+  if (!lf) return false;
+  next = static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1);
+  return true;
+}
+
+bool PreviousLine(Engine& e, uint16_t p, uint16_t& prev) {
+  const uint16_t base = e.d.TextBase;
+  if (p < base + 2) return false;
+  for (uint16_t q = static_cast<uint16_t>(p - 2); q > base; --q) {
+    if (e.at(q) == 0x0A) {
+      prev = static_cast<uint16_t>(q + 1);
+      return true;
+    }
+  }
+  prev = base;
+  return true;
+}
+
+uint16_t LineStartOf(Engine& e, uint16_t p) {
+  const uint16_t base = e.d.TextBase;
+  while (p > base && e.at(static_cast<uint16_t>(p - 1)) != 0x0A) --p;
+  return p < base ? base : p;
+}
+
+void OutOfSpace(Engine& e) { FailWith(e, "ERROR: Out of space"); }
+
+namespace {
+
+// The positions that follow every change of the text's length.
+template <class F>
+void ForEachTracked(Engine& e, F f) {
+  f(e.d.BlockBegin);
+  f(e.d.BlockEnd);
+  for (uint16_t& m : e.Marker) f(m);
+  f(e.WindowTopLine);
+  f(e.CurLineStart);
+  f(e.PrevLineStart);
+  f(e.Prev2LineStart);
+  f(e.SearchRangeEnd);
+  f(e.SearchRangeBegin);
+}
+
+uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+void PutWord(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void ShiftErrorList(Engine& e, uint16_t pos, int32_t n) {
+  uint8_t* entry = e.d.ErrorListPtr;
+  if (!entry || entry[0] != 1) return;
+  const int32_t r = pos - e.d.TextBase;
+  for (;;) {
+    int32_t at = GetWord(entry + 1);
+    if (at > r) {
+      at += n;
+      if (at < 0) at = 0;
+      PutWord(entry + 1, static_cast<uint16_t>(at));
+    }
+    if (entry[5] != 1 || entry[6] != 1) break;
+    entry += 6;
+  }
+}
+
+}  // namespace
+
+void ShiftText(Engine& e, uint16_t pos, int32_t n) {
+  if (n == 0) return;
+  const uint16_t end = e.d.TextEnd;
+  if (n > 0) {
+    const uint32_t new_end = static_cast<uint32_t>(end) + static_cast<uint32_t>(n);
+    if (new_end > 0xFFFF || new_end > e.d.TextLimit) OutOfSpace(e);
+    std::memmove(e.buf + pos + n, e.buf + pos, static_cast<size_t>(end - pos + 1));
+    e.d.TextEnd = static_cast<uint16_t>(new_end);
+    const uint16_t free_bytes = static_cast<uint16_t>(e.d.TextLimit - new_end);
+    if (free_bytes < kLowSpaceMargin) {
+      TakeMessageLine(e, false);
+      WriteError(e, "WARNING: ");
+      WriteNumber(e, free_bytes);
+      WriteText(e, " byte(s) left");
+      e.LineState |= kMessageHeld;
+    }
+  } else {
+    const uint16_t m = static_cast<uint16_t>(-n);
+    const size_t moved = static_cast<size_t>(end - (pos + m) + 1);
+    std::memmove(e.buf + pos, e.buf + pos + m, moved);
+    e.d.TextEnd = static_cast<uint16_t>(pos + moved - 1);
+  }
+  ForEachTracked(e, [&](uint16_t& t) {
+    if (t > pos) {
+      // A position inside a removed stretch goes to its start.
+      int32_t v = t + n;
+      t = static_cast<uint16_t>(v < pos ? pos : v);
+    }
+  });
+  ShiftErrorList(e, pos, n);
+}
+
+uint16_t InsertLineBreak(Engine& e, uint16_t p) {
+  ShiftText(e, p, 2);
+  e.at(p) = 0x0D;
+  e.at(static_cast<uint16_t>(p + 1)) = 0x0A;
+  return static_cast<uint16_t>(p + 1);
+}
+
+}  // namespace norvile

@@ -1,0 +1,214 @@
+#include "editor/editing/typing.h"
+
+#include <cstring>
+
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
+#include "editor/editing/text.h"
+#include "editor/engine/display.h"
+#include "editor/engine/installation_area.h"
+#include "editor/engine/video.h"
+
+namespace norvile {
+namespace {
+
+// The line buffer as it was before a change, to take the change back when
+// it would push text out of column 248.
+struct LineSnapshot {
+  explicit LineSnapshot(Engine& e)
+      : e_(e), begin_(e.LineBlockBegin), end_(e.LineBlockEnd) {
+    std::memcpy(line_, e.Line, sizeof line_);
+    e.LineOverflow = 0;
+  }
+  bool Overflowed() const { return e_.LineOverflow != 0; }
+  void Restore() {
+    std::memcpy(e_.Line, line_, sizeof line_);
+    e_.LineBlockBegin = begin_;
+    e_.LineBlockEnd = end_;
+    e_.LineOverflow = 0;
+  }
+
+ private:
+  Engine& e_;
+  uint8_t line_[sizeof(Engine::Line)];
+  uint16_t begin_, end_;
+};
+
+bool IsIn(const uint8_t* list, uint8_t b) {
+  for (int i = 0; i < 32 && list[i] != 'A'; ++i)
+    if (list[i] == b) return true;
+  return false;
+}
+
+// The columns of the text line at p, as the line buffer would hold them.
+void ColumnsOf(Engine& e, uint16_t p, uint8_t (&cols)[kLineColumns + 1]) {
+  std::memset(cols, ' ', sizeof cols);
+  uint16_t c = 1;
+  for (; p < e.d.TextEnd && c <= kLineColumns; ++p) {
+    uint8_t b = e.at(p);
+    if (b == 0x0D || b == 0x0A) break;
+    cols[c++] = b;
+    if (b == 0x09)
+      for (int i = 7 - ((c - 1 + 7) % 8); i > 0 && c <= kLineColumns; --i) cols[c++] = 0x00;
+  }
+}
+
+uint16_t ContentEndOf(const uint8_t (&cols)[kLineColumns + 1]) {
+  for (uint16_t c = kLineColumns; c >= 1; --c)
+    if (cols[c] != ' ') return static_cast<uint16_t>(c + 1);
+  return 1;
+}
+
+// The word-right scan with the blank delimiters, from column start of the
+// line above on into the lines that follow: the smart tab's target column.
+// It reads the text only, so nothing of the line above is loaded or stored.
+uint16_t SmartTabTarget(Engine& e, uint16_t above, uint16_t start) {
+  const uint8_t* blanks = BlankDelimiters();
+  uint8_t cols[kLineColumns + 1];
+  ColumnsOf(e, above, cols);
+  const bool from_end = start >= ContentEndOf(cols);
+  auto skip_delims = [&](uint16_t q) -> uint16_t {
+    ++q;
+    while (q < kTooLongColumn && IsIn(blanks, cols[q])) ++q;
+    return q;
+  };
+  uint16_t q = start;
+  while (q < kTooLongColumn && !IsIn(blanks, cols[q])) ++q;
+  if (q < kTooLongColumn) {
+    q = skip_delims(q);
+    if (q < kTooLongColumn) return q;
+    if (!from_end) return ContentEndOf(cols);
+  }
+  uint16_t line = above;
+  uint16_t target = start;
+  while (NextLine(e, line, line)) {
+    ColumnsOf(e, line, cols);
+    target = 1;
+    if (!IsIn(blanks, cols[1])) return 1;
+    q = skip_delims(1);
+    if (q < kTooLongColumn) return q;
+    if (!from_end) return ContentEndOf(cols);
+  }
+  return target;
+}
+
+}  // namespace
+
+void TypeChar(Engine& e, uint8_t b) {
+  e.SetModified();
+  if (e.CursorPtr >= kTooLongColumn) {
+    Beep(e);
+    return;
+  }
+  LineSnapshot before(e);
+  if (e.Opt(OptInsert)) OpenColumn(e, e.CursorPtr);
+  e.Line[e.CursorPtr] = b;
+  RespreadTabs(e);
+  if (before.Overflowed()) {
+    // The line already reaches column 248: nothing is lost, the key is refused.
+    before.Restore();
+    Beep(e);
+    return;
+  }
+  DrawCursorRowTail(e);
+  ++e.CursorPtr;
+  FollowHorizontal(e);
+}
+
+void SplitLine(Engine& e, uint8_t row) {
+  StoreLine(e);
+  uint16_t end = ContentEnd(e);
+  InsertLineBreak(e, BufferToText(e, e.CursorPtr < end ? e.CursorPtr : end));
+  if (row > e.WinLastRow) return;
+  SetCursor(e, 0, row);
+  SelectAttr(e, kNormal);
+  InsertScreenLine(e);
+}
+
+void NewLine(Engine& e) {
+  if (!e.Opt(OptInsert)) {
+    LineDown(e);
+    e.CursorPtr = 1;
+    FollowHorizontal(e);
+    return;
+  }
+  e.SetModified();
+  SplitLine(e, static_cast<uint8_t>(e.CursorRow + 1));
+  EnsureLineLoaded(e);
+  StoreLine(e);
+  NextLine(e, e.CurLineStart, e.CurLineStart);
+  e.CursorPtr = 1;
+  FollowHorizontal(e);
+  FollowVertical(e);
+  EnsureLineLoaded(e);
+  PlaceCursor(e);
+  uint16_t above;
+  if (e.Opt(OptAutoIndent) && PreviousLine(e, e.CurLineStart, above) &&
+      (e.at(above) == ' ' || e.at(above) == 0x00))
+    AlignToLineAbove(e);
+}
+
+void InsertLine(Engine& e) {
+  e.SetModified();
+  SplitLine(e, e.CursorRow);
+  uint16_t second;
+  if (e.CursorRow + 1 <= e.WinLastRow && NextLine(e, e.CurLineStart, second)) {
+    SetCursor(e, 0, static_cast<uint8_t>(e.CursorRow + 1));
+    DrawTextRow(e, second);
+    PlaceCursor(e);
+  }
+}
+
+void TabCommand(Engine& e) {
+  e.SetModified();
+  if (e.Opt(OptFixedTabs))
+    TypeChar(e, 0x09);
+  else
+    AlignToLineAbove(e);
+}
+
+void AlignToLineAbove(Engine& e) {
+  uint16_t above;
+  if (!PreviousLine(e, e.CurLineStart, above)) return;
+  e.TabStartPtr = e.CursorPtr;
+  StoreLine(e);
+  PreviousLine(e, e.CurLineStart, above);
+  const uint16_t target = SmartTabTarget(e, above, e.TabStartPtr);
+  LoadLine(e);
+  if (e.Opt(OptInsert) && target > e.TabStartPtr) {
+    LineSnapshot before(e);
+    for (uint16_t i = e.TabStartPtr; i < target; ++i) {
+      OpenColumn(e, e.TabStartPtr);
+      e.Line[e.TabStartPtr] = ' ';
+    }
+    RespreadTabs(e);
+    if (before.Overflowed()) {
+      before.Restore();
+      Beep(e);
+      e.CursorPtr = e.TabStartPtr;
+      FollowHorizontal(e);
+      DrawCursorRow(e);
+      return;
+    }
+  }
+  e.CursorPtr = target;
+  FollowHorizontal(e);
+  DrawCursorRow(e);
+}
+
+void ToggleInsert(Engine& e) {
+  e.d.EditOptions ^= OptInsert;
+  e.StatusDrawn = 0;
+}
+
+void ToggleAutoIndent(Engine& e) {
+  e.d.EditOptions ^= OptAutoIndent;
+  e.StatusDrawn = 0;
+}
+
+void ToggleFixedTabs(Engine& e) {
+  e.d.EditOptions ^= OptFixedTabs;
+  e.StatusDrawn = 0;
+}
+
+}  // namespace norvile

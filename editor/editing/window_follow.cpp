@@ -1,0 +1,144 @@
+// How the window follows the cursor, and going to a text position: the
+// routines that every moving command shares.
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
+#include "editor/editing/text.h"
+#include "editor/engine/display.h"
+#include "editor/engine/video.h"
+#include "platform/machine.h"
+
+namespace norvile {
+namespace {
+
+// Moves the window's text rows up or down by one row (BIOS scroll).
+void ScrollTextRows(Engine& e, bool up) {
+  const uint8_t top = static_cast<uint8_t>(e.OutWin[1] + 1);
+  const uint8_t bottom = static_cast<uint8_t>(e.OutWin[1] + e.WinLastRow);
+  const uint8_t left = e.OutWin[0];
+  const uint8_t right = static_cast<uint8_t>(e.OutWin[0] + e.WinLastCol);
+  const uint8_t attr = e.ActiveAttrs[kNormal];
+  if (up)
+    pc::Pc().ScrollUp(1, attr, top, left, bottom, right);
+  else
+    pc::Pc().ScrollDown(1, attr, top, left, bottom, right);
+}
+
+// Lines from a to b (a before b), counted up to limit.
+int LinesBetween(Engine& e, uint16_t a, uint16_t b, int limit) {
+  int n = 0;
+  for (uint16_t p = a; p < b && n < limit; ++p)
+    if (e.at(p) == 0x0A) ++n;
+  return n;
+}
+
+}  // namespace
+
+void FollowHorizontal(Engine& e) {
+  const int k = e.CursorPtr - 1;
+  if (k < e.HScroll) {
+    e.HScroll = static_cast<uint16_t>(k);
+    e.CursorCol = 0;
+  } else if (k - e.HScroll < e.WinLastCol) {
+    e.CursorCol = static_cast<uint8_t>(k - e.HScroll);
+    return;
+  } else {
+    e.HScroll = static_cast<uint16_t>(k - e.WinLastCol + 1);
+    e.CursorCol = static_cast<uint8_t>(e.WinLastCol - 1);
+  }
+  DrawCursorRow(e);
+  e.RepaintFromRow = 1;
+}
+
+void FollowVertical(Engine& e) {
+  if (!e.DisplayEnabled) return;
+  if (e.WindowTopLine < e.d.TextBase) e.WindowTopLine = e.d.TextBase;
+  const int R = e.WinLastRow;
+  if (e.CurLineStart == e.WindowTopLine) {
+    e.CursorRow = 1;
+    return;
+  }
+  if (e.CurLineStart < e.WindowTopLine) {
+    const int j = LinesBetween(e, e.CurLineStart, e.WindowTopLine, 3);
+    e.WindowTopLine = e.CurLineStart;
+    e.CursorRow = 1;
+    e.RedrawFlag = 0xFF;
+    if (j >= 3 || j + 1 > R) {
+      e.RepaintFromRow = 1;
+    } else {
+      ScrollTextRows(e, false);
+      if (j == 2) {
+        ScrollTextRows(e, false);
+        e.RepaintFromRow = 1;
+      }
+    }
+    return;
+  }
+  const int r = 1 + LinesBetween(e, e.WindowTopLine, e.CurLineStart, 256);
+  if (r < R) {
+    e.CursorRow = static_cast<uint8_t>(r);
+    return;
+  }
+  if (r == R && e.ScrollHint) {
+    ScrollTextRows(e, true);
+    NextLine(e, e.WindowTopLine, e.WindowTopLine);
+    e.CursorRow = static_cast<uint8_t>(R - 1);
+    uint16_t below;
+    SetCursor(e, 0, static_cast<uint8_t>(R));
+    if (NextLine(e, e.CurLineStart, below) && below < e.d.TextEnd) {
+      DrawTextRow(e, below);
+    } else {
+      SelectAttr(e, kNormal);
+      ClearRow(e);
+    }
+    if (e.RepaintFromRow > 1 && e.RepaintFromRow <= R) --e.RepaintFromRow;
+    return;
+  }
+  const int s = r - R + 1;
+  if ((r == R || r == R + 1) && e.RepaintFromRow > s) {
+    for (int i = 0; i < s; ++i) {
+      ScrollTextRows(e, true);
+      NextLine(e, e.WindowTopLine, e.WindowTopLine);
+    }
+    e.RepaintFromRow = static_cast<uint16_t>(e.RepaintFromRow - s);
+    e.CursorRow = static_cast<uint8_t>(R - 1);
+    return;
+  }
+  // A long way down: the line goes to row R - 1 and the window is redrawn.
+  uint16_t top = e.CurLineStart;
+  for (int i = 0; i < R - 2; ++i) {
+    uint16_t prev;
+    if (!PreviousLine(e, top, prev) || prev < e.WindowTopLine) break;
+    top = prev;
+  }
+  e.WindowTopLine = top;
+  e.RepaintFromRow = 1;
+  e.RedrawFlag = 0xFF;
+  FollowVertical(e);
+}
+
+void MoveToLine(Engine& e, uint16_t line_start) {
+  e.CurLineStart = line_start;
+  e.RedrawFlag = 0;
+  e.ScrollHint = 0xFF;
+  FollowVertical(e);
+  e.ScrollHint = 0;
+  EnsureLineLoaded(e);
+}
+
+void GoToTextPosition(Engine& e, uint16_t p) {
+  StoreLine(e);
+  if (p > e.d.TextEnd - 1) p = static_cast<uint16_t>(e.d.TextEnd - 1);
+  e.CurLineStart = LineStartOf(e, p);
+  FollowVertical(e);
+  EnsureLineLoaded(e);
+  int remaining = p - e.CurLineStart;
+  uint16_t col = 1;
+  while (remaining > 0 && col < kTooLongColumn) {
+    if (e.Line[col] != 0x00) --remaining;
+    ++col;
+  }
+  e.CursorPtr = col;
+  FollowHorizontal(e);
+}
+
+}  // namespace norvile

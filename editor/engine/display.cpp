@@ -1,0 +1,232 @@
+#include "editor/engine/display.h"
+
+#include <cstring>
+
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/text.h"
+#include "editor/engine/key_source.h"
+#include "editor/engine/prompts.h"
+#include "editor/engine/video.h"
+#include "platform/machine.h"
+
+namespace norvile {
+namespace {
+
+uint8_t TextAttr(const Engine& e, uint16_t p) {
+  if (e.Opt(OptBlockShown) && e.d.BlockBegin <= p && p < e.d.BlockEnd) return e.ActiveAttrs[kBlock];
+  return e.ActiveAttrs[kNormal];
+}
+
+uint8_t ColumnAttr(const Engine& e, uint16_t col) {
+  if (e.Opt(OptBlockShown) && e.LineBlockBegin <= col && col < e.LineBlockEnd) return e.ActiveAttrs[kBlock];
+  return e.ActiveAttrs[kNormal];
+}
+
+void Put(Engine& e, int cell, uint8_t ch, uint8_t attr) {
+  e.RowImage[2 * cell] = ch;
+  e.RowImage[2 * cell + 1] = attr;
+}
+
+// A byte as a cell: control characters as a highlighted letter, FFh as 01h.
+void PutByte(Engine& e, int cell, uint8_t b, uint8_t attr) {
+  if (b < 0x20)
+    Put(e, cell, static_cast<uint8_t>(b + 0x40), e.ActiveAttrs[kHighlight]);
+  else
+    Put(e, cell, b == 0xFF ? 0x01 : b, attr);
+}
+
+// Composes window columns from..WinLastCol of the cursor row into
+// RowImage[0..]; gives the number of cells.
+int ComposeCursorCells(Engine& e, int from) {
+  uint16_t drawn_end = LastNonBlank(e);
+  if (e.CursorPtr > drawn_end) drawn_end = e.CursorPtr;
+  uint8_t attr = e.ActiveAttrs[kNormal];
+  int n = 0;
+  for (int w = from; w <= e.WinLastCol; ++w, ++n) {
+    unsigned col = e.HScroll + 1u + static_cast<unsigned>(w);
+    if (w < e.WinLastCol && col <= drawn_end && col <= kLineColumns) {
+      attr = ColumnAttr(e, static_cast<uint16_t>(col));
+      uint8_t b = e.Line[col];
+      if (b == 0x09 || b == 0x00)
+        Put(e, n, ' ', attr);
+      else
+        PutByte(e, n, b, attr);
+    } else {
+      Put(e, n, ' ', attr);
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+uint16_t DrawTextRow(Engine& e, uint16_t p) {
+  const uint16_t end = e.d.TextEnd;
+  const int width = e.WinLastCol;  // cells that can show text
+  uint8_t attr = e.ActiveAttrs[kNormal];
+  int n = 0;
+  unsigned col = 0;
+  bool line_done = false;
+  if (e.HScroll > 0) {
+    for (;;) {
+      if (p >= end) {
+        line_done = true;
+        break;
+      }
+      uint8_t b = e.at(p++);
+      if (b == 0x0D) continue;
+      if (b == 0x0A) {
+        line_done = true;
+        break;
+      }
+      col = b == 0x09 ? (col / 8 + 1) * 8 : col + 1;
+      if (col >= e.HScroll) {
+        if (col > e.HScroll) --p;  // a tab reaching into the window
+        col = e.HScroll;
+        break;
+      }
+    }
+  }
+  while (!line_done && n < width) {
+    if (p > end) {
+      line_done = true;
+      break;
+    }
+    uint8_t b = e.at(p);
+    attr = TextAttr(e, p);
+    if (b == 0x0D) {
+      while (p <= end && e.at(p) != 0x0A) ++p;
+      if (p <= end) ++p;
+      line_done = true;
+      break;
+    }
+    ++p;
+    if (b == 0x09) {
+      unsigned stop = (col / 8 + 1) * 8;
+      while (col < stop && n < width) {
+        Put(e, n++, ' ', attr);
+        ++col;
+      }
+      continue;
+    }
+    PutByte(e, n++, b, attr);
+    ++col;
+  }
+  if (!line_done) {
+    // The row is full: the rest of the line is not shown.
+    while (p <= end && e.at(p) != 0x0A) ++p;
+    if (p <= end) ++p;
+  }
+  while (n <= e.WinLastCol) Put(e, n++, ' ', attr);
+  CopyRow(e, e.WinLastCol + 1);
+  return p;
+}
+
+void DrawCursorRow(Engine& e) {
+  SetCursor(e, 0, e.CursorRow);
+  CopyRow(e, ComposeCursorCells(e, 0));
+}
+
+void DrawCursorRowTail(Engine& e) {
+  SetCursor(e, e.CursorCol, e.CursorRow);
+  CopyRow(e, ComposeCursorCells(e, e.CursorCol));
+  PlaceCursor(e);
+}
+
+void ClearRow(Engine& e) {
+  for (int i = 0; i <= e.WinLastCol; ++i) Put(e, i, ' ', e.CurAttr);
+  CopyRow(e, e.WinLastCol + 1);
+}
+
+void PlaceCursor(Engine& e) { SetCursor(e, e.CursorCol, e.CursorRow); }
+
+uint16_t LineOfRow(Engine& e, int r) {
+  uint16_t p = e.WindowTopLine;
+  for (int i = 1; i < r; ++i)
+    if (!NextLine(e, p, p)) return e.d.TextEnd;
+  return p;
+}
+
+namespace {
+void RepaintRows(Engine& e, bool yield) {
+  PlaceCursor(e);
+  if (e.RepaintFromRow > e.WinLastRow) return;
+  uint16_t p = LineOfRow(e, e.RepaintFromRow);
+  while (e.RepaintFromRow <= e.WinLastRow && !(yield && KeyReady(e))) {
+    int r = e.RepaintFromRow++;
+    if (r == e.CursorRow) {
+      if (!NextLine(e, p, p)) p = e.d.TextEnd;
+      continue;
+    }
+    SetCursor(e, 0, static_cast<uint8_t>(r));
+    if (p < e.d.TextEnd) {
+      p = DrawTextRow(e, p);
+    } else {
+      SelectAttr(e, kNormal);
+      ClearRow(e);
+    }
+    pc::Pc().Tick();
+  }
+  PlaceCursor(e);
+}
+}  // namespace
+
+void RepaintPending(Engine& e) { RepaintRows(e, true); }
+void FinishRepaint(Engine& e) { RepaintRows(e, false); }
+
+void UpdateStatusLine(Engine& e) {
+  if (KeyReady(e)) return;
+  SelectAttr(e, kHighlight);
+  if (!e.StatusDrawn) {
+    e.StatusDrawn = 1;
+    e.ShownColumn = 0;
+    e.StatusLineStart = 0;
+    pc::Pc().ScrollUp(0, e.CurAttr, e.OutWin[1], e.OutWin[0], e.OutWin[1],
+                      static_cast<uint8_t>(e.OutWin[0] + e.WinLastCol));
+    const char* path = e.d.FileNamePtr;
+    if (e.WinLastCol >= 55 && path && path[0]) {
+      // Drive and colon, then the name after the last backslash; it ends
+      // before the clock's column 72.
+      char shown[32];
+      size_t n = 0;
+      auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+      shown[n++] = up(path[0]);
+      if (path[1]) shown[n++] = path[1];
+      const char* last = std::strrchr(path, '\\');
+      const char* name = last ? last + 1 : (path[1] ? path + 2 : path + 1);
+      const size_t room = static_cast<size_t>(72 - 42);
+      for (const char* c = name; *c && n < room; ++c) shown[n++] = up(*c);
+      shown[n] = 0;
+      WriteAtStatusColumn(e, 42, shown);
+    }
+    WriteAtStatusColumn(e, 6, "Line ");
+    WriteAtStatusColumn(e, 16, "Col ");
+    if (e.Opt(OptInsert)) WriteAtStatusColumn(e, 24, "Insert");
+    if (e.Opt(OptAutoIndent) && e.WinLastCol >= 36) WriteAtStatusColumn(e, 31, "Indent");
+    if (e.Opt(OptFixedTabs) && e.WinLastCol >= 40) WriteAtStatusColumn(e, 38, "Tab");
+  }
+  uint16_t column = static_cast<uint16_t>(e.HScroll + e.CursorCol + 1);
+  if (column != e.ShownColumn) {
+    e.ShownColumn = column;
+    SetCursor(e, 20, 0);
+    SelectAttr(e, kHighlight);
+    WriteNumber(e, column, 3);
+  }
+  if (e.CurLineStart == e.StatusLineStart) {
+    PlaceCursor(e);
+    return;
+  }
+  PlaceCursor(e);
+  if (KeyReady(e)) return;
+  uint16_t count = 0;
+  for (uint16_t p = e.d.TextBase; p < e.CurLineStart; ++p) {
+    if (e.at(p) == 0x0A && (++count & 0xFF) == 0 && KeyReady(e)) return;
+  }
+  SetCursor(e, 11, 0);
+  SelectAttr(e, kHighlight);
+  WriteNumber(e, static_cast<uint16_t>(count + 1), 5);
+  e.StatusLineStart = e.CurLineStart;
+  PlaceCursor(e);
+}
+
+}  // namespace norvile

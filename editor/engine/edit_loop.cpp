@@ -1,0 +1,134 @@
+#include "editor/engine/edit_loop.h"
+
+#include "editor/editing/error_list.h"
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
+#include "editor/editing/typing.h"
+#include "editor/engine/display.h"
+#include "editor/engine/installation_area.h"
+#include "editor/engine/key_source.h"
+#include "editor/engine/video.h"
+#include "platform/machine.h"
+
+namespace norvile {
+namespace {
+
+void Start(Engine& e) {
+  e.at(e.d.TextEnd) = 0x0D;
+  e.at(static_cast<uint16_t>(e.d.TextEnd + 1)) = 0x0A;
+  ++e.d.TextEnd;
+  e.DelimiterList = WordDelimiters();
+  if (e.Opt(OptResume)) return;
+  e.StatusDrawn = 0;
+  e.RepaintFromRow = 1;
+  for (int i = 0; i < 4; ++i) e.SavedOutWin[i] = e.OutWin[i];
+  e.OutWin[0] = e.d.WinLeft;
+  e.OutWin[1] = e.d.WinTop;
+  e.OutWin[2] = e.d.WinRight;
+  e.OutWin[3] = e.d.WinBottom;
+  int last_col = e.d.WinRight - e.d.WinLeft;
+  int screen_last = (e.BytesPerRow / 2) - 1;
+  e.WinLastCol = static_cast<uint8_t>(last_col < screen_last ? last_col : screen_last);
+  e.WinLastRow = static_cast<uint8_t>(e.d.WinBottom - e.d.WinTop);
+  e.WindowOffset = static_cast<uint16_t>(e.BytesPerRow * e.d.WinTop + 2 * e.d.WinLeft);
+  GoToTextPosition(e, static_cast<uint16_t>(e.d.TextBase + e.d.CursorOffset));
+  if (e.Opt(OptGotoError)) NextError(e);
+}
+
+void Step(Engine& e) {
+  // The cursor never rests inside a tab.
+  EnsureLineLoaded(e);
+  while (e.CursorPtr < kTooLongColumn && e.Line[e.CursorPtr] == 0x00) CursorRight(e);
+  RepaintPending(e);
+  if (e.LineState & kMessageHeld) {
+    e.LineState &= static_cast<uint8_t>(~kMessageHeld);
+    while (!KeyReady(e)) pc::Pc().WaitForInput();
+  }
+  if (e.PrefixWidth) {
+    SetCursor(e, 0, 0);
+    SelectAttr(e, kHighlight);
+    for (int i = 0; i < e.PrefixWidth; ++i) WriteChar(e, ' ');
+    e.PrefixWidth = 0;
+  }
+  UpdateStatusLine(e);
+  Command c = ReadCommand(e);
+  switch (c.kind) {
+    case Command::kChar:
+      TypeChar(e, c.value);
+      break;
+    case Command::kNothing:
+      break;
+    case Command::kCommand:
+      e.Prev2LineStart = e.PrevLineStart;
+      e.Prev2CursorPtr = e.PrevCursorPtr;
+      e.PrevLineStart = e.CurLineStart;
+      e.PrevCursorPtr = e.CursorPtr;
+      HandlerFor(c.value)(e);
+      break;
+  }
+}
+
+// What the edit does on its way out; false when storing the line found no
+// room (the edit then goes on).
+bool Finish(Engine& e, uint16_t code, uint16_t& result) {
+  try {
+    FinishRepaint(e);
+    UpdateStatusLine(e);
+    StoreLine(e);
+  } catch (AbandonCommand&) {
+    return false;
+  }
+  for (int i = 0; i < 4; ++i) e.OutWin[i] = e.SavedOutWin[i];
+  SetCursor(e, 0, static_cast<uint8_t>(e.d.WinBottom - e.d.WinTop));
+  SelectAttr(e, kNormal);
+  --e.d.TextEnd;
+  e.at(e.d.TextEnd) = 0x1A;
+  e.d.CursorOffset = static_cast<uint16_t>(CursorTextPos(e) - e.d.TextBase);
+  result = code;
+  return true;
+}
+
+}  // namespace
+
+uint16_t EditLoop(Engine& e) {
+  bool started = false;
+  for (;;) {
+    try {
+      if (!started) {
+        started = true;
+        Start(e);
+      }
+      for (;;) Step(e);
+    } catch (AbandonCommand&) {
+      // Temporary state of the abandoned command is put back.
+      e.DisplayEnabled = 0xFF;
+      e.DelimiterList = WordDelimiters();
+    } catch (EndEdit& end) {
+      e.DisplayEnabled = 0xFF;
+      e.DelimiterList = WordDelimiters();
+      uint16_t result;
+      if (Finish(e, end.code, result)) return result;
+    }
+  }
+}
+
+void EndTheEdit(Engine&, uint16_t code) { throw EndEdit{code}; }
+
+void LeaveEditor(Engine& e) { EndTheEdit(e, 0xFFFF); }
+
+void InsertControlChar(Engine& e) {
+  if (!KeyReady(e)) {
+    e.TypedKeys[0] = 1;
+    e.TypedKeys[1] = 0x10;
+    ShowTypedKeys(e);
+  }
+  uint8_t k = ReadKeyByte(e);
+  // An extended key is one key: its scan code is not typed as well.
+  if (k == 0x00 && e.PendingScan != 0xFF) e.PendingScan = 0xFF;
+  if (k == ' ') return;
+  TypeChar(e, k);
+}
+
+void NoCommand(Engine&) {}
+
+}  // namespace norvile

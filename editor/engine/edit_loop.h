@@ -1,0 +1,18 @@
+// The edit loop: one step per key, commands through the handler table.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/engine/engine.h"
+
+namespace norvile {
+
+// Runs the loop until an exit key or ^K^D; gives the exit code.
+uint16_t EditLoop(Engine& e);
+// Ends the edit from any depth with code (repaints, stores the line, ...).
+[[noreturn]] void EndTheEdit(Engine& e, uint16_t code);
+void LeaveEditor(Engine& e);     // command 50, ^K^D
+void InsertControlChar(Engine& e);  // command 62, ^P
+void NoCommand(Engine& e);       // placeholders
+
+}  // namespace norvile

@@ -1,0 +1,141 @@
+// The engine's working state. It lives in the reserved first bytes of the
+// text buffer, so it survives between calls with the text itself; nothing
+// of the engine is global but the remembered buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/engine/descriptor.h"
+
+namespace norvile {
+
+// LineBuffer columns: 1 to 250; columns 251 and 252 are the tail (CR LF).
+constexpr int kLineColumns = 250;
+constexpr uint16_t kLineTail = 251;
+constexpr uint16_t kBeforeLine = 0;
+constexpr uint16_t kAfterLine = 0xFFFF;
+
+// A remembered answer of a prompt.
+struct InputField {
+  uint8_t MaxLength;
+  uint8_t Length;
+  uint8_t Text[65];  // MaxLength characters and the terminator
+};
+
+// Attribute indexes of ActiveAttrs.
+enum AttrIndex : uint8_t { kNormal = 0, kHighlight = 1, kBlock = 2, kError = 3 };
+
+// LineState bits.
+enum : uint8_t { kMessageHeld = 0x01, kLineLoaded = 0x02 };
+
+struct Engine;
+using Handler = void (*)(Engine&);
+
+struct Engine {
+  // Copies taken at every entry.
+  EditorDescriptor d;
+  EditorSetup setup;
+  ScreenSetup screen;
+  uint8_t* buf;  // the text buffer; positions below are offsets into it
+
+  // Text positions (absolute).
+  uint16_t CurLineStart;
+  uint16_t WindowTopLine;
+  uint16_t Marker[4];
+  uint16_t SearchRangeBegin;
+  uint16_t SearchRangeEnd;
+  uint16_t SearchPos;
+  uint16_t StatusLineStart;  // line whose number the status line shows; 0 = recount
+
+  // Current line: Line[1..250] is the LineBuffer, Line[251..252] its tail.
+  uint8_t Line[253];
+  uint16_t CursorPtr;
+  uint16_t LoadedLineLength;
+  uint16_t LineBlockBegin;
+  uint16_t LineBlockEnd;
+  uint8_t LineBlockFlags;
+  uint16_t TabStartPtr;
+  uint8_t WordRightFromEnd;
+  uint8_t LineOverflow;  // an opened column pushed content past column 248
+
+  // PositionHistory: pair 0 is (CurLineStart, CursorPtr).
+  uint16_t PrevLineStart;
+  uint16_t PrevCursorPtr;
+  uint16_t Prev2LineStart;
+  uint16_t Prev2CursorPtr;
+
+  // Window.
+  uint16_t HScroll;
+  uint8_t CursorRow;
+  uint8_t CursorCol;
+  uint8_t WinLastCol;
+  uint8_t WinLastRow;
+  uint16_t RepaintFromRow;
+  uint8_t DrawFromLineBuf;
+  uint8_t RedrawFlag;
+  uint8_t ScrollHint;
+  uint8_t SavedOutWin[4];
+  uint16_t WindowOffset;  // video-memory offset of the window's top-left cell
+
+  // Status line.
+  uint8_t StatusDrawn;
+  uint16_t ShownColumn;
+  uint8_t PrefixWidth;
+
+  uint8_t LineState;
+  uint8_t TypedKeys[4];  // count, then up to three keys
+
+  InputField FindInput;
+  InputField ReplaceInput;
+  InputField OptionsInput;
+  InputField FileNameInput;
+  char BlockFilePath[256];
+  uint16_t BlockWork[3];
+
+  uint8_t DisplayEnabled;
+  uint8_t FirstKey;
+  uint16_t FieldEnd;
+  const uint8_t* DelimiterList;
+  uint16_t SearchOptions;
+  uint16_t SearchCount;
+
+  // Video.
+  uint16_t VideoSeg;
+  uint8_t BytesPerRow;
+  uint8_t Retrace;
+  uint8_t VideoMode;
+  uint8_t ActiveAttrs[4];
+  uint8_t CurAttr;
+  uint8_t CurAttrIndex;
+  uint8_t OutWin[4];  // left, top, right, bottom (screen coordinates)
+  uint8_t DrawRow;
+  uint8_t RowImage[160];
+
+  // Keyboard and output routine slots.
+  void (*WriteCharSlot)(Engine&, uint8_t);
+  bool (*KeyAvailableSlot)(Engine&);
+  uint8_t (*ReadKeySlot)(Engine&);
+  uint8_t PendingScan;
+  uint8_t LastLockBits;
+
+  uint8_t Scratch[8];
+
+  // The text byte at absolute position p.
+  uint8_t& at(uint16_t p) { return buf[p]; }
+  bool Opt(uint16_t bit) const { return (d.EditOptions & bit) != 0; }
+  void SetModified() { d.ModifiedFlags |= 1; }
+};
+
+static_assert(sizeof(Engine) <= kTextBase, "the working state must fit below the text");
+
+// Thrown to abandon the running command: the edit loop starts a new step.
+struct AbandonCommand {};
+// Thrown to end Edit with an exit code.
+struct EndEdit {
+  uint16_t code;
+};
+
+// The engine's state for a buffer (its reserved area).
+inline Engine& EngineOf(uint8_t* buffer) { return *reinterpret_cast<Engine*>(buffer); }
+
+}  // namespace norvile

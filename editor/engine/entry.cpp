@@ -1,0 +1,117 @@
+#include "editor/engine/entry.h"
+
+#include <cstring>
+#include <new>
+
+#include "editor/engine/edit_loop.h"
+#include "editor/engine/engine.h"
+#include "editor/engine/installation_area.h"
+#include "editor/engine/video.h"
+
+namespace norvile {
+namespace {
+
+uint8_t* g_buffer = nullptr;
+
+// The entry protocol: the descriptor in, positions made absolute, the
+// operation, positions made relative again, the descriptor out.
+template <class Op>
+uint16_t Enter(EditorDescriptor* host, Op op) {
+  g_buffer = host->BufferSeg;
+  Engine& e = EngineOf(g_buffer);
+  e.d = *host;
+  e.buf = g_buffer;
+  uint16_t base = e.d.TextBase;
+  e.d.TextEnd = static_cast<uint16_t>(e.d.TextEnd + base);
+  e.d.BlockBegin = static_cast<uint16_t>(e.d.BlockBegin + base);
+  e.d.BlockEnd = static_cast<uint16_t>(e.d.BlockEnd + base);
+  e.d.TextLimit = static_cast<uint16_t>(e.d.TextLimit + base);
+  uint16_t result = op(e);
+  base = e.d.TextBase;
+  e.d.TextEnd = static_cast<uint16_t>(e.d.TextEnd - base);
+  e.d.BlockBegin = static_cast<uint16_t>(e.d.BlockBegin - base);
+  e.d.BlockEnd = static_cast<uint16_t>(e.d.BlockEnd - base);
+  e.d.TextLimit = static_cast<uint16_t>(e.d.TextLimit - base);
+  *host = e.d;
+  return result;
+}
+
+void ClearField(InputField& f, uint8_t max) {
+  std::memset(&f, 0, sizeof f);
+  f.MaxLength = max;
+}
+
+}  // namespace
+
+uint8_t* RememberedBuffer() { return g_buffer; }
+
+uint16_t Init(EditorDescriptor* host) {
+  new (host->BufferSeg) Engine{};
+  host->SetupPtr->InstallArea = InstallationArea.data();
+  return Enter(host, [](Engine& e) -> uint16_t {
+    e.setup = *e.d.SetupPtr;
+    e.screen = *e.setup.Screen;
+    e.d.TextBase = kTextBase;
+    e.d.TextSeg = e.buf;
+    e.d.TextLimit = static_cast<uint16_t>(e.d.BufferSize - 1);
+    VideoSetup(e);
+    e.SearchRangeBegin = e.SearchRangeEnd = e.SearchPos = 0;
+    e.SearchCount = e.SearchOptions = 0;
+    e.TabStartPtr = 0;
+    e.WindowTopLine = 0;
+    e.StatusLineStart = 0;
+    e.HScroll = 0;
+    e.CursorRow = e.CursorCol = 0;
+    e.LineBlockFlags = 0;
+    e.DrawFromLineBuf = 0;
+    e.ScrollHint = 0;
+    e.PrefixWidth = 0;
+    e.StatusDrawn = 0;
+    e.ShownColumn = 0;
+    e.LineState = 0;
+    e.LoadedLineLength = 1;
+    e.RepaintFromRow = 1;
+    e.DisplayEnabled = 0xFF;
+    e.RedrawFlag = 0xFF;
+    e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
+    e.CursorPtr = e.PrevCursorPtr = e.Prev2CursorPtr = 1;
+    std::memset(e.TypedKeys, 0, sizeof e.TypedKeys);
+    ClearField(e.FindInput, 30);
+    ClearField(e.ReplaceInput, 30);
+    ClearField(e.OptionsInput, 10);
+    ClearField(e.FileNameInput, 64);
+    std::memset(e.Line, ' ', sizeof e.Line);
+    e.Line[kLineTail] = 0x0D;
+    e.Line[kLineTail + 1] = 0x0A;
+    e.DelimiterList = WordDelimiters();
+    if (e.VideoMode == 7) {
+      e.VideoSeg = 0xB000;
+      e.BytesPerRow = 160;
+      e.Retrace = 0;
+    } else {
+      e.VideoSeg = 0xB800;
+      e.BytesPerRow = (e.VideoMode == 0 || e.VideoMode == 1) ? 80 : 160;
+      e.Retrace = e.screen.Retrace;
+    }
+    return 0;
+  });
+}
+
+uint16_t Reset(EditorDescriptor* host) {
+  return Enter(host, [](Engine& e) -> uint16_t {
+    const uint16_t base = e.d.TextBase;
+    e.d.ModifiedFlags = 0;
+    e.d.BlockBegin = e.d.BlockEnd = base;
+    for (uint16_t& m : e.Marker) m = base;
+    e.CurLineStart = e.WindowTopLine = base;
+    e.PrevLineStart = e.Prev2LineStart = base;
+    e.LineState = 0;
+    return 0;
+  });
+}
+
+uint16_t Edit(EditorDescriptor* host) {
+  return Enter(host, [](Engine& e) { return EditLoop(e); });
+}
+
+}  // namespace norvile

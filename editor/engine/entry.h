@@ -1,0 +1,21 @@
+// The engine's three entries. Each takes the host's descriptor in, works on
+// the engine's own copy with absolute text positions, and hands it back.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/engine/descriptor.h"
+
+namespace norvile {
+
+uint16_t Init(EditorDescriptor* host);
+uint16_t Reset(EditorDescriptor* host);
+// Runs the edit loop; gives the index of the exit key that ended it, or
+// FFFFh for ^K^D.
+uint16_t Edit(EditorDescriptor* host);
+
+// The buffer remembered at the last entry, for the services that the host
+// calls without the entry protocol (positioned write, full path).
+uint8_t* RememberedBuffer();
+
+}  // namespace norvile

@@ -1,0 +1,109 @@
+#include "editor/engine/key_source.h"
+
+#include <cstring>
+
+#include "editor/engine/edit_loop.h"
+#include "editor/engine/installation_area.h"
+#include "editor/engine/video.h"
+
+namespace norvile {
+
+bool KeyReady(Engine& e) {
+  if (e.d.PendingKeysPtr && e.d.PendingKeysPtr[0] != 0) return true;
+  return e.KeyAvailableSlot(e);
+}
+
+uint8_t ReadKeyByte(Engine& e) {
+  uint8_t* pending = e.d.PendingKeysPtr;
+  if (pending && pending[0] != 0) {
+    uint8_t k = pending[0];
+    size_t len = std::strlen(reinterpret_cast<char*>(pending));
+    std::memmove(pending, pending + 1, len);  // the terminator moves too
+    return k;
+  }
+  return e.ReadKeySlot(e);
+}
+
+namespace {
+// After a key that is not the scan code of an extended key, letters are
+// folded: b, B and ^B all become 02h.
+uint8_t Fold(uint8_t k) {
+  if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
+  if (k >= 'A' && k <= 'Z') k = static_cast<uint8_t>(k & 0x1F);
+  return k;
+}
+}  // namespace
+
+int LookUpSequence(const uint8_t* table, const uint8_t* typed, int n, int& index) {
+  if (!table) return 0;
+  const uint8_t* entry = table;
+  for (int i = 0; *entry != 0; ++i, entry += 1 + *entry) {
+    const int len = *entry;
+    if (len < n || len > 3) continue;  // longer than three keys never matches
+    const uint8_t* keys = entry + 1;
+    bool same = true;
+    for (int j = 0; j < n && same; ++j) {
+      uint8_t k = typed[j];
+      if (j > 0 && keys[j - 1] != 0x00) k = Fold(k);
+      same = k == keys[j];
+    }
+    if (same) {
+      index = i;
+      return len == n ? 2 : 1;
+    }
+  }
+  return 0;
+}
+
+void ShowTypedKeys(Engine& e) {
+  SetCursor(e, 0, 0);
+  e.PrefixWidth = 0;
+  SelectAttr(e, kNormal);
+  for (int i = 1; i <= e.TypedKeys[0]; ++i) {
+    uint8_t k = e.TypedKeys[i];
+    e.PrefixWidth = static_cast<uint8_t>(e.PrefixWidth + 2);
+    if (k < 0x20) {
+      EchoChar(e, '^');
+      EchoChar(e, static_cast<uint8_t>(k + 0x40));
+    } else {
+      EchoChar(e, k);
+    }
+  }
+}
+
+Command ReadCommand(Engine& e) {
+  uint8_t k = ReadKeyByte(e);
+  if (k >= 0x20 && k <= 0x7E) return {Command::kChar, k};
+  e.TypedKeys[0] = 1;
+  e.TypedKeys[1] = k;
+  for (;;) {
+    const int n = e.TypedKeys[0];
+    const uint8_t* typed = e.TypedKeys + 1;
+    int index = 0;
+    int r = LookUpSequence(e.d.ExitKeysPtr, typed, n, index);
+    if (r == 2) EndTheEdit(e, static_cast<uint16_t>(index));
+    if (r == 0) {
+      r = LookUpSequence(SecondaryTable(), typed, n, index);
+      if (r == 2) return {Command::kCommand, static_cast<uint8_t>(index)};
+    }
+    if (r == 0) {
+      r = LookUpSequence(PrimaryTable(), typed, n, index);
+      if (r == 2) return {Command::kCommand, static_cast<uint8_t>(index)};
+    }
+    if (r == 0 || n >= 3) {
+      // An extended key is one key: its scan code goes with its 00h.
+      if (typed[n - 1] == 0x00 && e.PendingScan != 0xFF) e.PendingScan = 0xFF;
+      if (typed[0] >= 0x7F) return {Command::kChar, typed[0]};
+      return {Command::kNothing, 0};
+    }
+    bool shown = false;
+    if (!KeyReady(e)) {
+      ShowTypedKeys(e);
+      shown = true;
+    }
+    e.TypedKeys[++e.TypedKeys[0]] = ReadKeyByte(e);
+    if (shown && !KeyReady(e)) ShowTypedKeys(e);
+  }
+}
+
+}  // namespace norvile

@@ -1,0 +1,29 @@
+// Keys for the loop and every prompt: the pending-key string first, then
+// the keyboard; and reading a command through the three key tables.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/engine/engine.h"
+
+namespace norvile {
+
+bool KeyReady(Engine& e);
+uint8_t ReadKeyByte(Engine& e);
+
+struct Command {
+  enum Kind { kNothing, kChar, kCommand } kind;
+  uint8_t value;  // the character, or the CommandCode
+};
+
+// Reads keys until they make a character, a command or nothing; ends the
+// edit (throws EndEdit) when they match an exit key.
+Command ReadCommand(Engine& e);
+
+// 0 no match, 1 partial, 2 complete; index gets the entry's position.
+int LookUpSequence(const uint8_t* table, const uint8_t* typed, int n, int& index);
+
+// Shows TypedKeys at the status line's first column.
+void ShowTypedKeys(Engine& e);
+
+}  // namespace norvile

@@ -1,0 +1,160 @@
+#include "editor/engine/video.h"
+
+#include <cstring>
+
+#include "editor/engine/entry.h"
+#include "editor/engine/services.h"
+#include "platform/machine.h"
+
+namespace norvile {
+namespace {
+
+void BiosWriteChar(Engine& e, uint8_t c) {
+  pc::Machine& m = pc::Pc();
+  uint8_t row, col;
+  m.GetCursor(row, col);
+  const uint8_t left = e.OutWin[0], top = e.OutWin[1], right = e.OutWin[2], bottom = e.OutWin[3];
+  auto scroll = [&] { m.ScrollUp(1, e.CurAttr, top, left, bottom, right); };
+  switch (c) {
+    case 0x0D:
+      col = left;
+      break;
+    case 0x0A:
+      if (++row > bottom) {
+        scroll();
+        row = bottom;
+      }
+      break;
+    case 0x08:
+      if (col > left) --col;
+      break;
+    case 0x07:
+      m.Teletype(0x07);
+      return;
+    default:
+      m.WriteCharAttr(c, e.CurAttr);
+      if (++col > right) {
+        col = left;
+        if (++row > bottom) {
+          scroll();
+          row = bottom;
+        }
+      }
+  }
+  m.SetCursor(row, col);
+}
+
+// One cell into video memory, after the retrace starts when asked to.
+void PutCell(bool retrace, uint8_t* mem, size_t off, uint8_t ch, uint8_t attr) {
+  if (off + 1 >= 0x8000) return;
+  if (retrace) {
+    pc::Machine& m = pc::Pc();
+    while (m.InPort(0x3DA) & 1) {
+    }
+    while (!(m.InPort(0x3DA) & 1)) {
+    }
+  }
+  mem[off] = ch;
+  mem[off + 1] = attr;
+}
+
+}  // namespace
+
+void VideoSetup(Engine& e) {
+  pc::Machine& m = pc::Pc();
+  e.WriteCharSlot = BiosWriteChar;
+  e.KeyAvailableSlot = KeyboardAvailable;
+  e.ReadKeySlot = KeyboardRead;
+  e.PendingScan = 0xFF;
+  e.LastLockBits = 0xFF;
+  e.OutWin[3] = static_cast<uint8_t>(e.screen.OutBottomPlus1 - 1);
+  uint8_t found = e.screen.VideoMode == 0xFF ? m.GetVideoMode() : e.screen.VideoMode;
+  uint8_t used = 3, last_col = 79;
+  const AttributeSet* set = &e.screen.Colour;
+  switch (found) {
+    case 7: used = 7; set = &e.screen.Mono; break;
+    case 2: used = 2; set = &e.screen.BlackWhite; break;
+    case 1: used = 1; last_col = 39; break;
+    case 0: used = 0; last_col = 39; set = &e.screen.BlackWhite; break;
+    default: break;
+  }
+  e.OutWin[0] = 0;
+  e.OutWin[1] = 0;
+  e.OutWin[2] = last_col;
+  std::memcpy(e.ActiveAttrs, set->attr, 4);
+  if (m.GetVideoMode() != used) m.SetVideoMode(used);
+  e.VideoMode = used;
+  e.CurAttrIndex = 0xFF;
+  SelectAttr(e, kNormal);
+}
+
+void SelectAttr(Engine& e, AttrIndex index) {
+  if (e.CurAttrIndex == index) return;
+  e.CurAttrIndex = index;
+  e.CurAttr = e.ActiveAttrs[index];
+}
+
+void SetCursor(Engine& e, uint8_t col, uint8_t row) {
+  if (!e.DisplayEnabled) return;
+  e.DrawRow = row;
+  pc::Pc().SetCursor(static_cast<uint8_t>(e.OutWin[1] + row), static_cast<uint8_t>(e.OutWin[0] + col));
+}
+
+void WriteChar(Engine& e, uint8_t c) { e.WriteCharSlot(e, c); }
+
+void EchoChar(Engine& e, uint8_t c) {
+  if (e.DisplayEnabled) WriteChar(e, c);
+}
+
+void Beep(Engine& e) { WriteChar(e, 0x07); }
+
+void DeleteScreenLine(Engine& e) {
+  if (!e.DisplayEnabled) return;
+  uint8_t row, col;
+  pc::Pc().GetCursor(row, col);
+  pc::Pc().ScrollUp(1, e.CurAttr, row, e.OutWin[0], e.OutWin[3], e.OutWin[2]);
+}
+
+void InsertScreenLine(Engine& e) {
+  if (!e.DisplayEnabled) return;
+  uint8_t row, col;
+  pc::Pc().GetCursor(row, col);
+  pc::Pc().ScrollDown(1, e.CurAttr, row, e.OutWin[0], e.OutWin[3], e.OutWin[2]);
+}
+
+void CopyRow(Engine& e, int n) {
+  if (!e.DisplayEnabled || n <= 0) return;
+  uint8_t* mem = pc::Pc().VideoMemory(e.VideoSeg);
+  size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow +
+               2 * static_cast<size_t>(e.WinLastCol + 1 - n);
+  const bool retrace = e.Retrace == 0xFF;
+  for (int i = 0; i < n; ++i) PutCell(retrace, mem, off + 2 * i, e.RowImage[2 * i], e.RowImage[2 * i + 1]);
+}
+
+void WriteStringAt(uint8_t col, uint8_t row, const uint8_t* text) {
+  Engine& e = EngineOf(RememberedBuffer());
+  uint8_t* mem = pc::Pc().VideoMemory(e.VideoSeg);
+  size_t off = static_cast<size_t>(row) * e.BytesPerRow + 2 * static_cast<size_t>(col);
+  uint8_t attr = e.ActiveAttrs[0];
+  const bool retrace = e.Retrace == 0xFF;
+  for (const uint8_t* p = text; *p; ++p) {
+    if (*p == 0xFF) {
+      uint8_t k = *++p;
+      if (k == 0) break;
+      if (k >= 1 && k <= 4) attr = e.ActiveAttrs[k - 1];
+      continue;
+    }
+    PutCell(retrace, mem, off, *p, attr);
+    off += 2;
+  }
+}
+
+int AdapterCheck() {
+  pc::Machine& m = pc::Pc();
+  pc::EgaInfo info = m.QueryEga();
+  if (info.bl == 0x10) return 0;
+  if (m.BiosData87() & 0x08) return 1;
+  return info.bh == 1 ? 2 : 3;
+}
+
+}  // namespace norvile

@@ -1,0 +1,72 @@
+#include "editor/interface/operations.h"
+
+#include <cstring>
+
+#include "editor/engine/engine.h"
+#include "editor/engine/entry.h"
+#include "editor/engine/services.h"
+#include "editor/engine/video.h"
+#include "platform/machine.h"
+
+namespace norvile {
+namespace {
+
+std::string Complete(const std::string& name, bool& ran_to_end) {
+  char out[256];
+  Engine& e = EngineOf(RememberedBuffer());
+  ran_to_end = FullPathWithDefaultExt(e.setup.DefaultExtension, name.substr(0, 255).c_str(), out, sizeof out);
+  return UpperStr(AsciizToStr(out, 255));
+}
+
+}  // namespace
+
+void ResetEditor(HostDescriptor& desc) { Reset(&desc.d); }
+
+uint16_t RunEditor(HostDescriptor& desc, const std::string& keys) {
+  if (!keys.empty()) std::memcpy(desc.d.PendingKeysPtr, keys.data(), keys.size() > 255 ? 255 : keys.size());
+  return Edit(&desc.d);
+}
+
+bool TextModified(const HostDescriptor& desc) { return (desc.d.ModifiedFlags & 1) != 0; }
+
+std::string EditorFileName(const HostDescriptor& desc) { return AsciizToStr(desc.d.FileNamePtr, 255); }
+
+void WriteAt(int row, int col, const std::string& text) {
+  uint8_t work[256];
+  size_t n = text.size() > 255 ? 255 : text.size();
+  std::memcpy(work, text.data(), n);
+  work[n] = 0;
+  WriteStringAt(static_cast<uint8_t>(col), static_cast<uint8_t>(row), work);
+}
+
+std::string FullFileName(const std::string& name) {
+  bool ran;
+  return Complete(name, ran);
+}
+
+bool FullFileNameRanToEnd(const std::string& name) {
+  bool ran;
+  Complete(name, ran);
+  return ran;
+}
+
+bool FileExists(const std::string& name) {
+  if (name.empty()) return false;
+  uint16_t handle;
+  if (pc::Pc().dos().Open(name, 2, handle) != 0) return false;
+  return pc::Pc().dos().Close(handle) == 0;
+}
+
+std::string AsciizToStr(const char* source, size_t maximum) {
+  size_t n = 0;
+  while (n < maximum && source[n]) ++n;
+  return std::string(source, n);
+}
+
+std::string UpperStr(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+}  // namespace norvile

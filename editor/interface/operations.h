@@ -1,0 +1,30 @@
+// The host's calls into the engine besides InitEditor and the file
+// operations. Host strings hold at most 255 characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "editor/interface/setup.h"
+
+namespace norvile {
+
+void ResetEditor(HostDescriptor& desc);
+// Runs the edit loop with keys to read first; gives the exit code.
+uint16_t RunEditor(HostDescriptor& desc, const std::string& keys);
+bool TextModified(const HostDescriptor& desc);
+std::string EditorFileName(const HostDescriptor& desc);
+// Text at a screen position with FFh n attribute switches; the cursor and
+// the engine's state stay as they are.
+void WriteAt(int row, int col, const std::string& text);
+// Drive and directory completed, cut at the first blank or stop character,
+// default extension added, upper case.
+std::string FullFileName(const std::string& name);
+// Whether the name is completed without stopping short.
+bool FullFileNameRanToEnd(const std::string& name);
+bool FileExists(const std::string& name);
+
+std::string AsciizToStr(const char* source, size_t maximum);
+std::string UpperStr(std::string s);
+
+}  // namespace norvile

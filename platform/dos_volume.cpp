@@ -1,0 +1,319 @@
+#include "platform/dos_volume.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+// The entry of dir whose name equals name, exactly or else ignoring case.
+// Empty when there is none.
+std::string FindEntry(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+  std::string found;
+  if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        found = e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+uint16_t ErrnoToDos(int e) {
+  switch (e) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    default: return kDosAccessDenied;
+  }
+}
+
+}  // namespace
+
+DosVolume::DosVolume(std::string root, std::string cwd) : root_(std::move(root)), cwd_(std::move(cwd)) {
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  if (root_ == "/") root_.clear();
+}
+
+DosVolume::~DosVolume() {
+  for (auto& [h, f] : files_) {
+    if (f.fd >= 0) ::close(f.fd);
+    if (!f.temp.empty()) unlink(f.temp.c_str());
+  }
+}
+
+bool DosVolume::CurrentDirectory(uint8_t drive, std::string& out) const {
+  if (drive != 0 && drive != 3) return false;
+  struct stat st;
+  std::string unix_cwd = root_ + cwd_;
+  if (stat(unix_cwd.empty() ? "/" : unix_cwd.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      access(unix_cwd.empty() ? "/" : unix_cwd.c_str(), R_OK | X_OK) != 0)
+    return false;
+  out.clear();
+  for (char c : cwd_) out += c == '/' ? '\\' : c;
+  while (!out.empty() && out.front() == '\\') out.erase(out.begin());
+  while (!out.empty() && out.back() == '\\') out.pop_back();
+  return true;
+}
+
+std::string DosVolume::Resolve(const std::string& dos_name, bool& ok) const {
+  ok = false;
+  std::string rest = dos_name;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    char d = static_cast<char>(rest[0] & ~0x20);
+    if (d != 'C') return {};
+    rest.erase(0, 2);
+  }
+  std::vector<std::string> parts;
+  auto split = [&parts](const std::string& s, char sep) {
+    std::string cur;
+    for (char c : s) {
+      if (c == sep) {
+        if (!cur.empty()) parts.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+  };
+  if (rest.empty() || rest[0] != '\\') split(cwd_, '/');
+  split(rest, '\\');
+  std::string path = root_;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string entry = FindEntry(path, parts[i]);
+    path += "/" + (entry.empty() ? parts[i] : entry);
+  }
+  if (path.empty()) path = "/";
+  ok = true;
+  return path;
+}
+
+std::string DosVolume::UnixPath(const std::string& dos_name) const {
+  bool ok;
+  std::string p = Resolve(dos_name, ok);
+  return ok ? p : std::string();
+}
+
+uint16_t DosVolume::NewHandle(OpenFile f) {
+  uint16_t h = 5;
+  while (files_.count(h)) ++h;
+  files_[h] = std::move(f);
+  return h;
+}
+
+uint16_t DosVolume::Open(const std::string& name, uint8_t mode, uint16_t& handle) {
+  bool ok;
+  std::string path = Resolve(name, ok);
+  if (!ok) return kDosInvalidDrive;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return ErrnoToDos(errno);
+  // Only regular files open as files; a file without write bits is
+  // read-only for everyone, as the DOS attribute is.
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+  if (mode != 0 && (st.st_mode & 0222) == 0) return kDosAccessDenied;
+  int fd = ::open(path.c_str(), (mode == 0 ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ErrnoToDos(errno);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  OpenFile f;
+  f.fd = fd;
+  handle = NewHandle(std::move(f));
+  return kDosOk;
+}
+
+uint16_t DosVolume::Create(const std::string& name, uint16_t& handle) {
+  bool ok;
+  std::string path = Resolve(name, ok);
+  if (!ok) return kDosInvalidDrive;
+  std::string target = path;
+  struct stat st;
+  unsigned mode = 0666;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return kDosAccessDenied;
+    mode = st.st_mode & 07777;
+    // A symbolic link is kept: its target is replaced.
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real)) target = real;
+  } else {
+    if (!typed_spelling_.empty() && Upper(typed_spelling_) == Upper(path)) target = typed_spelling_;
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string dir = target.substr(0, target.rfind('/'));
+  std::string base = target.substr(target.rfind('/') + 1);
+  if (base.empty()) return kDosAccessDenied;
+  std::string temp = (dir.empty() ? std::string() : dir) + "/." + base + ".norvile-XXXXXX";
+  std::vector<char> tmpl(temp.begin(), temp.end());
+  tmpl.push_back('\0');
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return ErrnoToDos(errno);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  OpenFile f;
+  f.fd = fd;
+  f.temp = tmpl.data();
+  f.target = target;
+  f.mode = mode;
+  handle = NewHandle(std::move(f));
+  return kDosOk;
+}
+
+uint16_t DosVolume::CreateNew(const std::string& name, uint16_t& handle) {
+  bool ok;
+  std::string path = Resolve(name, ok);
+  if (!ok) return kDosInvalidDrive;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return kDosFileExists;
+  if (!typed_spelling_.empty() && Upper(typed_spelling_) == Upper(path)) path = typed_spelling_;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kDosFileExists : ErrnoToDos(errno);
+  OpenFile f;
+  f.fd = fd;
+  handle = NewHandle(std::move(f));
+  return kDosOk;
+}
+
+uint16_t DosVolume::Read(uint16_t handle, uint8_t* buf, uint16_t count, uint16_t& done) {
+  done = 0;
+  if (handle < 5) return handle <= 4 ? kDosOk : kDosInvalidHandle;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return kDosInvalidHandle;
+  while (done < count) {
+    ssize_t n = ::read(it->second.fd, buf + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoToDos(errno);
+    }
+    if (n == 0) break;
+    done = static_cast<uint16_t>(done + n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosVolume::Write(uint16_t handle, const uint8_t* buf, uint16_t count, uint16_t& done) {
+  done = 0;
+  if (handle == kPrinterHandle) {
+    if (frontend_)
+      for (uint16_t i = 0; i < count; ++i) frontend_->PrinterByte(buf[i]);
+    done = count;
+    return kDosOk;
+  }
+  if (handle < 5) {
+    done = count;
+    return kDosOk;
+  }
+  auto it = files_.find(handle);
+  if (it == files_.end()) return kDosInvalidHandle;
+  OpenFile& f = it->second;
+  uint16_t want = count;
+  if (free_space_ >= 0 && want > free_space_) want = static_cast<uint16_t>(free_space_);
+  while (done < want) {
+    ssize_t n = ::write(f.fd, buf + done, want - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      f.failed = true;
+      // A full disk shows as a short write, as under DOS.
+      return errno == ENOSPC ? kDosOk : kDosWriteFault;
+    }
+    done = static_cast<uint16_t>(done + n);
+  }
+  if (free_space_ >= 0) free_space_ -= done;
+  if (done < count) f.failed = true;
+  return kDosOk;
+}
+
+uint16_t DosVolume::Close(uint16_t handle) {
+  if (handle == kPrinterHandle) {
+    if (frontend_) frontend_->PrinterFlush();
+    return kDosOk;
+  }
+  auto it = files_.find(handle);
+  if (it == files_.end()) return handle < 5 ? kDosOk : kDosInvalidHandle;
+  OpenFile f = std::move(it->second);
+  files_.erase(it);
+  uint16_t err = kDosOk;
+  if (!f.temp.empty()) {
+    bool good = !f.failed && !close_fails_ && fsync(f.fd) == 0 && fchmod(f.fd, f.mode) == 0;
+    if (::close(f.fd) != 0) good = false;
+    if (good && rename(f.temp.c_str(), f.target.c_str()) != 0) good = false;
+    if (!good) {
+      unlink(f.temp.c_str());
+      err = kDosWriteFault;
+    }
+  } else if (::close(f.fd) != 0) {
+    err = kDosWriteFault;
+  }
+  return err;
+}
+
+uint16_t DosVolume::Delete(const std::string& name) {
+  bool ok;
+  std::string path = Resolve(name, ok);
+  if (!ok) return kDosInvalidDrive;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return ErrnoToDos(errno);
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)) return kDosAccessDenied;
+  return unlink(path.c_str()) == 0 ? kDosOk : ErrnoToDos(errno);
+}
+
+uint16_t DosVolume::Rename(const std::string& from, const std::string& to) {
+  bool ok1, ok2;
+  std::string a = Resolve(from, ok1), b = Resolve(to, ok2);
+  if (!ok1 || !ok2) return kDosInvalidDrive;
+  struct stat st;
+  if (lstat(b.c_str(), &st) == 0) return kDosAccessDenied;  // DOS never replaces
+  return rename(a.c_str(), b.c_str()) == 0 ? kDosOk : ErrnoToDos(errno);
+}
+
+uint16_t DosVolume::FileSize(uint16_t handle, uint32_t& size) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return kDosInvalidHandle;
+  struct stat st;
+  if (fstat(it->second.fd, &st) != 0) return kDosAccessDenied;
+  size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  return kDosOk;
+}
+
+std::string DosVolume::ToDosArgument(const std::string& unix_arg) {
+  std::string abs = unix_arg;
+  if (abs.empty()) return abs;
+  std::string unix_cwd = root_ + cwd_;
+  if (abs[0] != '/') abs = unix_cwd + "/" + abs;
+  typed_spelling_ = abs;
+  std::string shown;
+  if (unix_arg[0] != '/') {
+    shown = unix_arg;
+  } else if (abs.compare(0, unix_cwd.size() + 1, unix_cwd + "/") == 0 && !unix_cwd.empty()) {
+    shown = abs.substr(unix_cwd.size() + 1);
+  } else if (abs.compare(0, root_.size(), root_) == 0) {
+    shown = "C:" + abs.substr(root_.size());
+  } else {
+    shown = abs;
+  }
+  for (char& c : shown)
+    if (c == '/') c = '\\';
+  return shown;
+}
+
+}  // namespace pc

@@ -1,0 +1,102 @@
+// DOS file services on a Unix folder. Drive C: is the folder (the file
+// system's root for the real program, a temporary folder on the test rig);
+// other drives hold no disk. Names are looked up case-insensitively, the
+// exact spelling first, as on a FAT volume seen from Unix.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace pc {
+
+class Frontend;
+
+// DOS error numbers the services give (0 is success).
+constexpr uint16_t kDosOk = 0;
+constexpr uint16_t kDosFileNotFound = 2;
+constexpr uint16_t kDosPathNotFound = 3;
+constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosInvalidDrive = 15;
+constexpr uint16_t kDosWriteFault = 29;
+constexpr uint16_t kDosFileExists = 80;
+
+// Standard handles: 0 input, 1 output, 2 error, 3 auxiliary, 4 printer.
+constexpr uint16_t kPrinterHandle = 4;
+
+class DosVolume {
+ public:
+  // root: the Unix folder that is C:\. cwd: the current directory of C:
+  // as a Unix path below root (absolute), for example "/home/me".
+  DosVolume(std::string root, std::string cwd);
+  ~DosVolume();
+  DosVolume(const DosVolume&) = delete;
+  DosVolume& operator=(const DosVolume&) = delete;
+
+  void set_frontend(Frontend* f) { frontend_ = f; }
+
+  // Function 19h: the current drive, 0 = A:. Always C: here.
+  uint8_t CurrentDrive() const { return 2; }
+  // Function 47h: current directory of drive (1 = A:, 0 = default) without
+  // drive letter and leading backslash. False when it cannot be reported.
+  bool CurrentDirectory(uint8_t drive, std::string& out) const;
+
+  // Function 3Dh: open an existing regular file. mode 0 read, 2 read/write.
+  uint16_t Open(const std::string& name, uint8_t mode, uint16_t& handle);
+  // Function 3Ch: create or truncate. The new contents go to a temporary
+  // file beside the old one, which replaces it when the handle is closed
+  // after every write went through; otherwise the old file stays as it was.
+  uint16_t Create(const std::string& name, uint16_t& handle);
+  // Function 5Bh: create a new file; fails if one of that name exists.
+  uint16_t CreateNew(const std::string& name, uint16_t& handle);
+  // Functions 3Fh and 40h.
+  uint16_t Read(uint16_t handle, uint8_t* buf, uint16_t count, uint16_t& done);
+  uint16_t Write(uint16_t handle, const uint8_t* buf, uint16_t count, uint16_t& done);
+  // Function 3Eh.
+  uint16_t Close(uint16_t handle);
+  // Functions 41h and 56h.
+  uint16_t Delete(const std::string& name);
+  uint16_t Rename(const std::string& from, const std::string& to);
+  // Function 42h to the end: the size, FFFFFFFFh when beyond 32 bits.
+  uint16_t FileSize(uint16_t handle, uint32_t& size);
+
+  // The program's command-line argument in DOS form: slashes become
+  // backslashes, an absolute path gains C:, a path inside the working
+  // directory is given relative to it. The spelling is remembered, so that
+  // creating that file later keeps the letters' case as typed.
+  std::string ToDosArgument(const std::string& unix_arg);
+
+  // The Unix path a DOS name stands for (existing components found in any
+  // case). Empty when the drive holds no disk.
+  std::string UnixPath(const std::string& dos_name) const;
+
+  const std::string& root() const { return root_; }
+
+  // Test hooks: writes fail after this many more bytes (disk full), and
+  // closing a written file fails.
+  void SetFreeSpace(long bytes) { free_space_ = bytes; }
+  void SetCloseFails(bool b) { close_fails_ = b; }
+  int OpenHandleCount() const { return static_cast<int>(files_.size()); }
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    std::string temp;    // set for a created file until it replaces target
+    std::string target;  // path that the temp file replaces
+    unsigned mode = 0;   // permission bits for the replaced file
+    bool failed = false;
+  };
+  std::string Resolve(const std::string& dos_name, bool& ok) const;
+  uint16_t NewHandle(OpenFile f);
+
+  std::string root_;
+  std::string cwd_;
+  std::string typed_spelling_;
+  Frontend* frontend_ = nullptr;
+  std::map<uint16_t, OpenFile> files_;
+  long free_space_ = -1;
+  bool close_fails_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,47 @@
+// The headless rig: a front end for tests. Keys come from a script, the
+// clock is set by the test and advances only by delays, the printer's bytes
+// and the beeps are recorded, and drive C: is a temporary folder.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+// Thrown when the program waits for a key and the script has none left.
+struct ScriptEnd {};
+
+class HeadlessFrontend : public Frontend {
+ public:
+  // Keys arrive in groups: a group is delivered whole when the machine
+  // next waits for input, so keys of one group are type-ahead.
+  void Keys(std::vector<uint16_t> key_words);
+  // Runs fn when the machine next waits for input (everything before has
+  // been handled and the screen is up to date).
+  void Then(std::function<void()> fn);
+  bool ScriptDone() const { return next_ >= script_.size(); }
+
+  void Pump(Machine& m, bool block) override;
+  void Beep() override { ++beeps; }
+  void PrinterByte(uint8_t b) override { printed.push_back(static_cast<char>(b)); }
+  void PrinterFlush() override { ++print_jobs; }
+  DateTime Now() override { return now; }
+  void Sleep(uint32_t microseconds) override;
+
+  DateTime now{2026, 12, 22, 9, 30, 0, 0};
+  int beeps = 0;
+  int print_jobs = 0;
+  std::string printed;
+  uint64_t slept_us = 0;
+
+ private:
+  using Item = std::variant<std::vector<uint16_t>, std::function<void()>>;
+  std::vector<Item> script_;
+  size_t next_ = 0;
+};
+
+}  // namespace pc

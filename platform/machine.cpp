@@ -1,0 +1,146 @@
+#include "platform/machine.h"
+
+#include <cstring>
+
+namespace pc {
+namespace {
+Machine* g_pc = nullptr;
+constexpr size_t kVideoBytes = 0x8000;
+}  // namespace
+
+Machine& Pc() { return *g_pc; }
+void InstallPc(Machine* m) { g_pc = m; }
+
+Machine::Machine(Frontend& frontend, Adapter adapter, std::unique_ptr<DosVolume> volume)
+    : frontend_(&frontend),
+      adapter_(adapter),
+      volume_(std::move(volume)),
+      mono_mem_(kVideoBytes),
+      colour_mem_(kVideoBytes) {
+  mode_ = adapter == Adapter::kMda || adapter == Adapter::kEgaMono ? 7 : 3;
+  if (volume_) volume_->set_frontend(frontend_);
+}
+
+uint8_t* Machine::VideoMemory(uint16_t segment) {
+  return segment == kMonoSegment ? mono_mem_.data() : colour_mem_.data();
+}
+
+uint16_t Machine::Cell(int row, int col) const {
+  const auto& mem = mode_ == 7 ? mono_mem_ : colour_mem_;
+  size_t off = static_cast<size_t>(row * Columns() + col) * 2;
+  if (off + 1 >= mem.size()) return 0;
+  return static_cast<uint16_t>(mem[off] | mem[off + 1] << 8);
+}
+
+std::string Machine::RowText(int row) const {
+  std::string s;
+  for (int c = 0; c < Columns(); ++c) s += static_cast<char>(CharAt(row, c));
+  return s;
+}
+
+void Machine::SetVideoMode(uint8_t mode) {
+  if (adapter_ == Adapter::kMda) mode = 7;
+  mode_ = mode;
+  auto& mem = mode_ == 7 ? mono_mem_ : colour_mem_;
+  for (size_t i = 0; i < 4000; i += 2) {
+    mem[i] = ' ';
+    mem[i + 1] = 0x07;
+  }
+  cursor_row_ = cursor_col_ = 0;
+}
+
+void Machine::SetCursor(uint8_t row, uint8_t col) {
+  cursor_row_ = row;
+  cursor_col_ = col;
+}
+
+void Machine::GetCursor(uint8_t& row, uint8_t& col) const {
+  row = cursor_row_;
+  col = cursor_col_;
+}
+
+void Machine::Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                     uint8_t bottom, uint8_t right) {
+  const int cols = Columns();
+  if (right >= cols) right = static_cast<uint8_t>(cols - 1);
+  if (bottom >= Rows()) bottom = static_cast<uint8_t>(Rows() - 1);
+  if (top > bottom || left > right) return;
+  uint8_t* mem = VideoMemory(DisplaySegment());
+  const int height = bottom - top + 1;
+  if (lines == 0 || lines > height) lines = static_cast<uint8_t>(height);
+  const size_t width = static_cast<size_t>(right - left + 1) * 2;
+  auto row_ptr = [&](int r) { return mem + (static_cast<size_t>(r) * cols + left) * 2; };
+  if (up) {
+    for (int r = top; r + lines <= bottom; ++r) std::memmove(row_ptr(r), row_ptr(r + lines), width);
+  } else {
+    for (int r = bottom; r - lines >= top; --r) std::memmove(row_ptr(r), row_ptr(r - lines), width);
+  }
+  int first_blank = up ? bottom - lines + 1 : top;
+  for (int r = first_blank; r < first_blank + lines; ++r) {
+    uint8_t* p = row_ptr(r);
+    for (size_t i = 0; i < width; i += 2) {
+      p[i] = ' ';
+      p[i + 1] = attr;
+    }
+  }
+}
+
+void Machine::ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                       uint8_t right) {
+  Scroll(true, lines, attr, top, left, bottom, right);
+}
+
+void Machine::ScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                         uint8_t right) {
+  Scroll(false, lines, attr, top, left, bottom, right);
+}
+
+void Machine::WriteCharAttr(uint8_t ch, uint8_t attr) {
+  if (cursor_row_ >= Rows() || cursor_col_ >= Columns()) return;
+  uint8_t* mem = VideoMemory(DisplaySegment());
+  size_t off = (static_cast<size_t>(cursor_row_) * Columns() + cursor_col_) * 2;
+  mem[off] = ch;
+  mem[off + 1] = attr;
+}
+
+void Machine::Teletype(uint8_t ch) {
+  if (ch == 0x07) frontend_->Beep();
+}
+
+EgaInfo Machine::QueryEga() const {
+  switch (adapter_) {
+    case Adapter::kEga: return {0, 0};
+    case Adapter::kEgaMono: return {1, 0};
+    case Adapter::kCgaWithIdleEga: return {0, 0};
+    default: return {0, 0x10};
+  }
+}
+
+uint8_t Machine::BiosData87() const { return adapter_ == Adapter::kCgaWithIdleEga ? 0x08 : 0x00; }
+
+void Machine::OutPort(uint16_t port, uint8_t value) {
+  port_writes_.push_back({port, value});
+  if (port == 0x3D8) mode_control_ = value;
+}
+
+uint8_t Machine::InPort(uint16_t port) {
+  // The status register's retrace bits alternate, so that any wait ends.
+  if (port == 0x3DA) return (status_toggle_ ^= 0x09);
+  return 0xFF;
+}
+
+bool Machine::KeyWaiting() {
+  if (keys_.empty()) frontend_->Pump(*this, false);
+  return !keys_.empty();
+}
+
+uint16_t Machine::ReadKey() {
+  while (keys_.empty()) frontend_->Pump(*this, true);
+  uint16_t k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+void Machine::Terminate(int code) { throw ProgramEnd{code}; }
+
+}  // namespace pc

@@ -1,0 +1,175 @@
+// The stand-in PC: video memory and the BIOS video services, the BIOS
+// keyboard, the colour adapter's ports, the DOS file and clock services and
+// the heap, all owned by one Machine. The editor reaches it only through
+// these calls, as a DOS program reaches its PC through interrupts.
+//
+// A Frontend connects the machine to the world: the terminal (platform/terminal)
+// or the headless rig that tests use (platform/headless.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos_volume.h"
+
+namespace pc {
+
+// Segments of text-mode video memory.
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr uint16_t kColourSegment = 0xB800;
+
+enum class Adapter : uint8_t {
+  kMda,   // monochrome display adapter: mode 7 only, no EGA answer
+  kCga,   // colour graphics adapter: no EGA answer, snow without retrace wait
+  kEga,   // EGA/VGA class, active, colour display
+  kEgaMono,          // EGA/VGA class, active, monochrome display
+  kCgaWithIdleEga,   // a CGA is the active display, an EGA sits inactive
+};
+
+// Reply of the EGA information query (video service 12h, sub-function 10h).
+struct EgaInfo {
+  uint8_t bh;  // 0 colour mode, 1 monochrome mode
+  uint8_t bl;  // 10h left unchanged: no EGA answered
+};
+
+// The program ends through this exception, thrown by Machine::Terminate,
+// so that every front end can restore its terminal on the way out.
+struct ProgramEnd {
+  int code;
+};
+
+class Machine;
+
+// What the world outside the PC provides.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // Moves keys that have arrived into the BIOS keyboard buffer. With block
+  // true the machine has nothing else to do: the front end may wait a few
+  // milliseconds for input and brings the screen up to date first.
+  virtual void Pump(Machine& m, bool block) = 0;
+  // The BIOS beep.
+  virtual void Beep() {}
+  // One byte written to the printer handle.
+  virtual void PrinterByte(uint8_t) {}
+  // The printer handle is closed at the end of a print command.
+  virtual void PrinterFlush() {}
+  // Current local date and time.
+  struct DateTime {
+    int year, month, day, hour, minute, second, hundredths;
+  };
+  virtual DateTime Now() = 0;
+  // Waits the given time (delay units of 0.5 ms): real or simulated.
+  virtual void Sleep(uint32_t microseconds) = 0;
+};
+
+class Machine {
+ public:
+  Machine(Frontend& frontend, Adapter adapter, std::unique_ptr<DosVolume> volume);
+
+  Frontend& frontend() { return *frontend_; }
+  DosVolume& dos() { return *volume_; }
+
+  // --- Video memory (segments B000h and B800h, 32 KB each) ---------------
+  uint8_t* VideoMemory(uint16_t segment);
+  // The segment that the current mode displays.
+  uint16_t DisplaySegment() const { return mode_ == 7 ? kMonoSegment : kColourSegment; }
+  // The cell at (row, column) of the displayed page: low byte character.
+  uint16_t Cell(int row, int col) const;
+  uint8_t CharAt(int row, int col) const { return static_cast<uint8_t>(Cell(row, col)); }
+  uint8_t AttrAt(int row, int col) const { return static_cast<uint8_t>(Cell(row, col) >> 8); }
+  // Text of one row of the screen (CP437 bytes as chars).
+  std::string RowText(int row) const;
+
+  // --- BIOS video service (interrupt 10h) ---------------------------------
+  uint8_t GetVideoMode() const { return mode_; }  // function 0Fh
+  void SetVideoMode(uint8_t mode);                // function 00h: clears the screen
+  int Columns() const { return (mode_ == 0 || mode_ == 1) ? 40 : 80; }
+  int Rows() const { return 25; }
+  void SetCursor(uint8_t row, uint8_t col);       // function 02h, page 0
+  void GetCursor(uint8_t& row, uint8_t& col) const;  // function 03h
+  // Functions 06h and 07h: scroll the rectangle up or down by lines (0 =
+  // clear it), filling with blanks in attr.
+  void ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                uint8_t right);
+  void ScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right);
+  // Function 09h: character with attribute at the cursor; the cursor stays.
+  void WriteCharAttr(uint8_t ch, uint8_t attr);
+  // Function 0Eh: teletype output; only BEL is used (the beep).
+  void Teletype(uint8_t ch);
+  EgaInfo QueryEga() const;   // function 12h, BL = 10h
+  uint8_t BiosData87() const;  // byte at 0040h:0087h
+  Adapter adapter() const { return adapter_; }
+  bool ColourAdapter() const { return adapter_ != Adapter::kMda && adapter_ != Adapter::kEgaMono; }
+
+  // --- I/O ports (3D8h mode control, 3DAh status) ------------------------
+  void OutPort(uint16_t port, uint8_t value);
+  uint8_t InPort(uint16_t port);
+  uint8_t ModeControl() const { return mode_control_; }
+  // Every value written to a port, in order: the rig's record.
+  struct PortWrite {
+    uint16_t port;
+    uint8_t value;
+  };
+  const std::vector<PortWrite>& port_writes() const { return port_writes_; }
+
+  // --- BIOS keyboard (interrupt 16h) --------------------------------------
+  // A key word: low byte the character (0 for an extended key), high byte
+  // the scan code. Ctrl-Break is the word 0000h.
+  uint16_t ReadKey();     // function 00h: waits
+  // Nothing to do until input arrives: lets the front end wait a little.
+  void WaitForInput() { frontend_->Pump(*this, true); }
+  bool KeyWaiting();      // function 01h: does not take the key
+  uint8_t ShiftState() const { return shift_state_; }  // function 02h
+  void SetShiftState(uint8_t s) { shift_state_ = s; }
+  // Front ends put keys here.
+  void PushKey(uint16_t key_word) { keys_.push_back(key_word); }
+  bool KeyBufferEmpty() const { return keys_.empty(); }
+
+  // --- Heap ----------------------------------------------------------------
+  // Largest block the heap can give (the stand-in PC has room for one text
+  // buffer of the full size unless a test says otherwise).
+  uint32_t LargestFreeBlock() const { return heap_free_; }
+  void SetLargestFreeBlock(uint32_t n) { heap_free_ = n; }
+
+  // --- Clock and delay -----------------------------------------------------
+  Frontend::DateTime Now() { return frontend_->Now(); }
+  void DelayUnits(uint32_t units) { frontend_->Sleep(units * 500); }
+
+  // --- Program end ---------------------------------------------------------
+  [[noreturn]] void Terminate(int code);
+
+  // Called when the screen changed a lot and long work goes on: lets the
+  // front end show progress (at most about every 30 ms on a terminal).
+  void Tick() { frontend_->Pump(*this, false); }
+
+ private:
+  void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+              uint8_t right);
+
+  Frontend* frontend_;
+  Adapter adapter_;
+  std::unique_ptr<DosVolume> volume_;
+  std::vector<uint8_t> mono_mem_;
+  std::vector<uint8_t> colour_mem_;
+  uint8_t mode_ = 3;
+  uint8_t cursor_row_ = 0, cursor_col_ = 0;
+  uint8_t mode_control_ = 0x29;
+  uint8_t status_toggle_ = 0;
+  std::vector<PortWrite> port_writes_;
+  std::deque<uint16_t> keys_;
+  uint8_t shift_state_ = 0;
+  uint32_t heap_free_ = 0x60000;
+};
+
+// The PC the program runs on. Like interrupts on a real PC, its services
+// are reachable from anywhere; the program (or a test) installs it first.
+Machine& Pc();
+void InstallPc(Machine* m);
+
+}  // namespace pc
