@@ -1,6 +1,7 @@
 #include "editor/editing/text.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "editor/engine/prompts.h"
 #include "editor/engine/video.h"
@@ -106,6 +107,12 @@ void ShiftText(Engine& e, uint16_t pos, int32_t n) {
       t = static_cast<uint16_t>(v < pos ? pos : v);
     }
   });
+  // A line start that lay inside removed bytes becomes the start of the
+  // line that now holds its position, so that it stays a line start.
+  if (n < 0) {
+    for (uint16_t* t : {&e.WindowTopLine, &e.CurLineStart, &e.PrevLineStart, &e.Prev2LineStart})
+      if (*t == pos) *t = LineStartOf(e, pos);
+  }
   ShiftErrorList(e, pos, n);
 }
 

@@ -1,0 +1,66 @@
+// An editing run on the headless rig without the program around it: the
+// host's set-up, a text put into the buffer, then Edit on typed keys.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "editor/engine/engine.h"
+#include "editor/interface/operations.h"
+#include "editor/interface/setup.h"
+#include "rig.h"
+
+// The program's exit keys: F1, Esc, Alt-X, ^K^X, Ctrl-Enter.
+inline constexpr uint8_t kTestExitKeys[] = {2, 0x00, 0x3B, 1, 0x1B, 2, 0x00, 0x2D, 2, 0x0B, 0x18, 1, 0x0A, 0};
+
+struct EditorFixture {
+  rig::Rig rig;
+  norvile::HostDescriptor desc{};
+
+  explicit EditorFixture(const std::string& text = "", pc::Adapter adapter = pc::Adapter::kEga,
+                         uint16_t options = 3, uint16_t buffer_size = 65504)
+      : rig(adapter) {
+    norvile::InitEditor(desc, buffer_size, 0, 0, 24, 79, options, "", kTestExitKeys, nullptr);
+    std::strcpy(desc.d.FileNamePtr, "C:\\WORK\\TEST.TXT");
+    Load(text);
+  }
+
+  // Puts text into the buffer as a load does, then resets the engine.
+  void Load(const std::string& text) {
+    std::memcpy(desc.d.TextSeg + desc.d.TextBase, text.data(), text.size());
+    desc.d.TextEnd = static_cast<uint16_t>(text.size());
+    desc.d.TextSeg[desc.d.TextBase + text.size()] = 0;
+    norvile::ResetEditor(desc);
+  }
+
+  // Runs Edit on the keys; gives the exit code (FFFFh for ^K^D), or -1
+  // when the keys ran out while the editor waited (the engine is then
+  // still inside Edit: look at engine() and the screen).
+  int Edit(const std::string& keys) {
+    rig.Type(keys);
+    try {
+      return norvile::RunEditor(desc, "");
+    } catch (pc::ScriptEnd&) {
+      return -1;
+    }
+  }
+
+  norvile::Engine& engine() { return norvile::EngineOf(desc.d.BufferSeg); }
+
+  // The text as the host sees it after Edit returned.
+  std::string Text() const {
+    return std::string(reinterpret_cast<const char*>(desc.d.TextSeg + desc.d.TextBase), desc.d.TextEnd);
+  }
+  // The text while Edit runs (with the CR LF that Edit appends).
+  std::string EngineText() {
+    norvile::Engine& e = engine();
+    return std::string(reinterpret_cast<const char*>(e.buf + e.d.TextBase), e.d.TextEnd + 1 - e.d.TextBase);
+  }
+  // The current line buffer's columns 1..n as text.
+  std::string LineColumns(int n) {
+    return std::string(reinterpret_cast<const char*>(engine().Line + 1), static_cast<size_t>(n));
+  }
+  std::string Row(int r) const { return rig.Row(r); }
+  std::string Screen() const { return rig.Screen(); }
+  uint8_t Attr(int row, int col) { return rig.pc().AttrAt(row, col); }
+};
