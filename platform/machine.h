@@ -136,6 +136,12 @@ class Machine {
   // buffer of the full size unless a test says otherwise).
   uint32_t LargestFreeBlock() const { return heap_free_; }
   void SetLargestFreeBlock(uint32_t n) { heap_free_ = n; }
+  // A zeroed block that lives as long as the machine: nothing is given
+  // back before the program ends.
+  uint8_t* HeapAlloc(size_t n) {
+    heap_.push_back(std::make_unique<uint8_t[]>(n));
+    return heap_.back().get();
+  }
 
   // --- Clock and delay -----------------------------------------------------
   Frontend::DateTime Now() { return frontend_->Now(); }
@@ -165,6 +171,7 @@ class Machine {
   std::deque<uint16_t> keys_;
   uint8_t shift_state_ = 0;
   uint32_t heap_free_ = 0x60000;
+  std::vector<std::unique_ptr<uint8_t[]>> heap_;
 };
 
 // The PC the program runs on. Like interrupts on a real PC, its services

@@ -1,6 +1,7 @@
 #include "editor/interface/setup.h"
 
 #include <cstring>
+#include <new>
 
 #include "editor/engine/entry.h"
 #include "editor/engine/video.h"
@@ -20,10 +21,10 @@ void ForwardIdle(uint16_t changed, uint16_t lock_bits) {
   if (g_idle) g_idle(changed, lock_bits);
 }
 
-// Memory taken once and never given back, as the host's heap blocks are.
+// Memory taken once from the heap and never given back.
 template <class T>
 T* Take(size_t n) {
-  return new T[n]();
+  return reinterpret_cast<T*>(pc::Pc().HeapAlloc(n * sizeof(T)));
 }
 
 }  // namespace
@@ -65,10 +66,10 @@ uint16_t InitEditor(HostDescriptor& desc, uint16_t buffer_size, uint8_t top, uin
   d.TextBase = 0;
   d.TextSeg = nullptr;
   d.TextLimit = 0;
-  EditorSetup* setup = new EditorSetup{4, 0, 0x41, 5, nullptr, nullptr, nullptr};
+  EditorSetup* setup = new (Take<EditorSetup>(1)) EditorSetup{4, 0, 0x41, 5, nullptr, nullptr, nullptr};
   setup->DefaultExtension = Take<char>(8);
   std::memcpy(setup->DefaultExtension, ext.c_str(), ext.size() + 1);
-  setup->Screen = new ScreenSetup{1, 0, 0, 79, 24, mode, static_cast<uint8_t>(retrace ? 0xFF : 0),
+  setup->Screen = new (Take<ScreenSetup>(1)) ScreenSetup{1, 0, 0, 79, 24, mode, static_cast<uint8_t>(retrace ? 0xFF : 0),
                                   kMonoAttrs, kBlackWhiteAttrs, kColourAttrs};
   d.SetupPtr = setup;
   d.ExitKeysPtr = exit_keys;
