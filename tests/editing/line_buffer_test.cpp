@@ -1,0 +1,86 @@
+// The line buffer: tab layout, the column limits, storing back, and the
+// conversions between columns and text positions.
+#include <gtest/gtest.h>
+
+#include "editor/editing/line_buffer.h"
+#include "engine/fixture.h"
+
+namespace {
+
+using norvile::Engine;
+
+TEST(LineBuffer, TabsAreSpreadWithFillers) {
+  EditorFixture f("ab\tx\r\n");
+  f.Edit("");
+  Engine& e = f.engine();
+  EXPECT_EQ(f.LineColumns(11), std::string("ab\t\0\0\0\0\0x  ", 11));
+  EXPECT_EQ(e.LoadedLineLength, 5);
+  EXPECT_EQ(norvile::ContentEnd(e), 10);
+  // A filler column maps to the byte after its TAB.
+  EXPECT_EQ(norvile::BufferToText(e, 5), e.d.TextBase + 3);
+}
+
+TEST(LineBuffer, TabAtColumnEightHasNoFiller) {
+  EditorFixture f("1234567\tx\r\n\ty\r\n");
+  f.Edit("");
+  EXPECT_EQ(f.LineColumns(9), "1234567\tx");
+  EditorFixture g("\ty\r\n");
+  g.Edit("");
+  EXPECT_EQ(g.LineColumns(9), std::string("\t\0\0\0\0\0\0\0y", 9));
+}
+
+TEST(LineBuffer, LongLinesAreBrokenBeforeColumn243) {
+  const std::string ok(248, 'a');
+  EditorFixture f(ok + "\r\n");
+  f.Edit("");
+  EXPECT_EQ(f.Row(0).find("too long"), std::string::npos);
+  const std::string too_long(249, 'b');
+  EditorFixture g(too_long + "\r\n");
+  EXPECT_EQ(g.Edit(""), -1);
+  EXPECT_EQ(g.Row(0), "Line too long - CR inserted. Press <ESC>");
+  ASSERT_EQ(g.Edit("<Esc><Esc>"), 1);
+  EXPECT_EQ(g.Text(), std::string(242, 'b') + "\r\n" + std::string(7, 'b') + "\r\n");
+}
+
+TEST(LineBuffer, StoreDropsTrailingBlanksAndBareLFGainsCR) {
+  EditorFixture f("abc\nnext\r\n");
+  ASSERT_EQ(f.Edit("<End>   <Down><Esc>"), 1);
+  EXPECT_EQ(f.Text(), "abc\r\nnext\r\n");
+}
+
+TEST(LineBuffer, NulBytesLookLikeFillersAndAreDropped) {
+  EditorFixture f(std::string("a\0b\r\n", 5));
+  ASSERT_EQ(f.Edit("<Right>x<Esc>"), 1);
+  EXPECT_EQ(f.Text(), "axb\r\n");
+}
+
+TEST(LineBuffer, StoringAShorterLineMovesLaterPositionsBack) {
+  EditorFixture f("abcdef\r\nxyz\r\n");
+  f.Edit("");
+  Engine& e = f.engine();
+  e.Marker[0] = static_cast<uint16_t>(e.d.TextBase + 9);
+  std::memcpy(e.Line + 4, "   ", 3);  // "abc" is left of "abcdef"
+  norvile::StoreLine(e);
+  EXPECT_EQ(e.Marker[0], e.d.TextBase + 6);
+  EXPECT_EQ(f.EngineText(), "abc\r\nxyz\r\n\r\n");
+}
+
+TEST(LineBuffer, StoreLineToKeepsBlanksUpToTheColumn) {
+  EditorFixture f("ab\r\n");
+  f.Edit("");
+  norvile::StoreLineTo(f.engine(), 6);
+  EXPECT_EQ(f.EngineText(), "ab   \r\n\r\n");
+}
+
+TEST(LineBuffer, DelimitersComeFromTheInstallationArea) {
+  EditorFixture f("x\r\n");
+  f.Edit("");
+  Engine& e = f.engine();
+  for (char c : std::string("<>,[].*+-/$:=(){}^#\\'; \t")) EXPECT_TRUE(norvile::IsDelimiter(e, c)) << c;
+  EXPECT_TRUE(norvile::IsDelimiter(e, 0));
+  EXPECT_FALSE(norvile::IsDelimiter(e, 'a'));
+  EXPECT_FALSE(norvile::IsDelimiter(e, 'A'));
+  EXPECT_FALSE(norvile::IsDelimiter(e, '_'));
+}
+
+}  // namespace
