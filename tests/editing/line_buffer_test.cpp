@@ -36,8 +36,7 @@ TEST(LineBuffer, LongLinesAreBrokenBeforeColumn243) {
   EXPECT_EQ(f.Row(0).find("too long"), std::string::npos);
   const std::string too_long(249, 'b');
   EditorFixture g(too_long + "\r\n");
-  EXPECT_EQ(g.Edit(""), -1);
-  EXPECT_EQ(g.Row(0), "Line too long - CR inserted. Press <ESC>");
+  g.rig.Then([&] { EXPECT_EQ(g.Row(0), "Line too long - CR inserted. Press <ESC>"); });
   ASSERT_EQ(g.Edit("<Esc><Esc>"), 1);
   EXPECT_EQ(g.Text(), std::string(242, 'b') + "\r\n" + std::string(7, 'b') + "\r\n");
 }

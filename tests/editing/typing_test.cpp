@@ -87,13 +87,14 @@ TEST(Typing, QueuedKeysAreServedBeforeTheScreen) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
   EditorFixture f(text);
-  f.Edit("");  // the first page is drawn
+  ASSERT_EQ(f.Edit("<Esc>"), 1);  // the first page is drawn
   ASSERT_EQ(f.Row(5), "line 4");
   const std::string status = f.Row(0);
   g_rows_while_queued.clear();
   f.desc.d.IdleFunc = [](uint16_t, uint16_t) {
     if (!pc::Pc().KeyBufferEmpty()) g_rows_while_queued.push_back(pc::Pc().RowText(5) + pc::Pc().RowText(0));
   };
+  f.desc.d.EditOptions |= norvile::OptResume;  // no new start: nothing is drawn first
   f.Edit("^C^Cabc^C");
   ASSERT_FALSE(g_rows_while_queued.empty());
   const std::string before = "line 4" + std::string(74, ' ') + status + std::string(80 - status.size(), ' ');

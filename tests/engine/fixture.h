@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "editor/engine/engine.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/setup.h"
@@ -34,13 +36,20 @@ struct EditorFixture {
   }
 
   // Runs Edit on the keys; gives the exit code (FFFFh for ^K^D), or -1
-  // when the keys ran out while the editor waited (the engine is then
-  // still inside Edit: look at engine() and the screen).
+  // when the keys ran out while the editor waited. The engine is then
+  // stopped inside Edit for good: look at engine() and the screen, but do
+  // not call Edit again (to look in the middle of a run, use rig.Then
+  // before the keys that follow).
   int Edit(const std::string& keys) {
+    if (stopped_) {
+      ADD_FAILURE() << "Edit called after an Edit whose keys ran out: use rig.Then to look inside one run";
+      return -2;
+    }
     rig.Type(keys);
     try {
       return norvile::RunEditor(desc, "");
     } catch (pc::ScriptEnd&) {
+      stopped_ = true;
       return -1;
     }
   }
@@ -63,4 +72,7 @@ struct EditorFixture {
   std::string Row(int r) const { return rig.Row(r); }
   std::string Screen() const { return rig.Screen(); }
   uint8_t Attr(int row, int col) { return rig.pc().AttrAt(row, col); }
+
+ private:
+  bool stopped_ = false;
 };
