@@ -1,10 +1,15 @@
+SHELL := /bin/bash
 # The two commands of the README:
 #   make run FILE=<name>   build the editor and edit <name>
 #   make test              build the sanitized test configuration and run every test
 FILE ?=
 JOBS ?= $(shell nproc)
+# How long the fuzz target runs: briefly in `make test`, as long as asked
+# in `make fuzz FUZZ_SECONDS=...`.
+FUZZ_SMOKE_SECONDS ?= 60
+FUZZ_SECONDS ?= 600
 
-.PHONY: all run test deps build build-test fuzz bench clean
+.PHONY: all run test deps build build-test build-fuzz fuzz fuzz-smoke bench clean
 
 all: build
 
@@ -22,8 +27,23 @@ build-test: deps
 	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVILE_SANITIZE=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 
-test: build-test
+build-fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVILE_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target editor_fuzz
+
+# The fuzz target on the seed corpus; new inputs go to a scratch folder so
+# that the kept corpus only changes on purpose.
+fuzz-smoke: build-fuzz
+	@d=$$(mktemp -d); build-fuzz/editor_fuzz -max_total_time=$(FUZZ_SMOKE_SECONDS) -artifact_prefix=build-fuzz/ \
+	  $$d tests/fuzz/corpus >build-fuzz/fuzz.log 2>&1; s=$$?; rm -rf $$d; \
+	  if [ $$s = 0 ]; then echo "fuzz: $$(grep -c . build-fuzz/fuzz.log) log lines, no fault in $(FUZZ_SMOKE_SECONDS) s"; \
+	  else tail -n 60 build-fuzz/fuzz.log; echo "fuzz: fault found, input saved under build-fuzz/"; fi; exit $$s
+
+fuzz: build-fuzz
+	build-fuzz/editor_fuzz -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ tests/fuzz/corpus
+
+test: build-test fuzz-smoke
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

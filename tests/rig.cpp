@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "editor/engine/entry.h"
 #include "shell/driver.h"
 
 namespace rig {
@@ -76,6 +77,7 @@ Rig::Rig(pc::Adapter adapter) {
 
 Rig::~Rig() {
   pc::InstallPc(nullptr);
+  norvile::ForgetRememberedBuffer();
   std::error_code ec;
   std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
   std::filesystem::remove_all(root_, ec);

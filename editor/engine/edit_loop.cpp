@@ -91,6 +91,11 @@ bool Finish(Engine& e, uint16_t code, uint16_t& result) {
 }  // namespace
 
 uint16_t EditLoop(Engine& e) {
+  struct Running {
+    Engine& e;
+    explicit Running(Engine& en) : e(en) { e.Editing = 1; }
+    ~Running() { e.Editing = 0; }
+  } running(e);
   bool started = false;
   for (;;) {
     try {

@@ -83,6 +83,7 @@ struct Engine {
   uint8_t PrefixWidth;
 
   uint8_t LineState;
+  uint8_t Editing;  // set while Edit runs
   uint8_t TypedKeys[4];  // count, then up to three keys
 
   InputField FindInput;

@@ -44,6 +44,7 @@ void ClearField(InputField& f, uint8_t max) {
 }  // namespace
 
 uint8_t* RememberedBuffer() { return g_buffer; }
+void ForgetRememberedBuffer() { g_buffer = nullptr; }
 
 uint16_t Init(EditorDescriptor* host) {
   new (host->BufferSeg) Engine{};
