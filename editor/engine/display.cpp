@@ -154,18 +154,19 @@ void RepaintRows(Engine& e, bool yield) {
   uint16_t p = LineOfRow(e, e.RepaintFromRow);
   while (e.RepaintFromRow <= e.WinLastRow && !(yield && KeyReady(e))) {
     int r = e.RepaintFromRow++;
-    if (r == e.CursorRow) {
-      if (!NextLine(e, p, p)) p = e.d.TextEnd;
-      continue;
+    if (r != e.CursorRow) {
+      SetCursor(e, 0, static_cast<uint8_t>(r));
+      if (p < e.d.TextEnd) {
+        DrawTextRow(e, p);
+      } else {
+        SelectAttr(e, kNormal);
+        ClearRow(e);
+      }
+      pc::Pc().Tick();
     }
-    SetCursor(e, 0, static_cast<uint8_t>(r));
-    if (p < e.d.TextEnd) {
-      p = DrawTextRow(e, p);
-    } else {
-      SelectAttr(e, kNormal);
-      ClearRow(e);
-    }
-    pc::Pc().Tick();
+    // Rows follow the lines as the cursor sees them (ended by LF), so that
+    // a row drawn alone shows what a full repaint shows.
+    if (!NextLine(e, p, p)) p = e.d.TextEnd;
   }
   PlaceCursor(e);
 }
