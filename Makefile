@@ -47,3 +47,30 @@ test: build-test fuzz-smoke
 
 clean:
 	rm -rf build build-test build-fuzz
+
+# Installing, with the usual PREFIX and DESTDIR. `install` builds first;
+# `install-files` only copies what BUILD_DIR already holds (the Debian
+# package build uses it on its own build folder, so that both install the
+# same files).
+PREFIX ?= /usr/local
+BUILD_DIR ?= build
+BINDIR = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
+DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/norvile
+
+.PHONY: install install-files uninstall
+
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+install-files:
+	install -D -m 0755 $(BUILD_DIR)/norvile $(BINDIR)/norvile
+	@if [ -e $(BUILD_DIR)/norvile-install ]; then \
+	  echo "install -D -m 0755 $(BUILD_DIR)/norvile-install $(BINDIR)/norvile-install"; \
+	  install -D -m 0755 $(BUILD_DIR)/norvile-install $(BINDIR)/norvile-install; fi
+	install -D -m 0644 doc/norvile.1 $(MAN1DIR)/norvile.1
+	install -D -m 0644 README.md $(DOCDIR)/README.md
+
+uninstall:
+	rm -f $(BINDIR)/norvile $(BINDIR)/norvile-install $(MAN1DIR)/norvile.1 $(DOCDIR)/README.md
+	@if [ -d $(DOCDIR) ]; then rmdir $(DOCDIR) 2>/dev/null || echo "$(DOCDIR) kept: it holds other files"; fi

@@ -164,7 +164,9 @@ uint16_t DosVolume::Create(const std::string& name, uint16_t& handle) {
   std::string dir = target.substr(0, target.rfind('/'));
   std::string base = target.substr(target.rfind('/') + 1);
   if (base.empty()) return kDosAccessDenied;
-  std::string temp = (dir.empty() ? std::string() : dir) + "/." + base + ".norvile-XXXXXX";
+  // The temporary name stays within the folder's name length limit however
+  // long the file's own name is.
+  std::string temp = (dir.empty() ? std::string() : dir) + "/." + base.substr(0, 200) + ".norvile-XXXXXX";
   std::vector<char> tmpl(temp.begin(), temp.end());
   tmpl.push_back('\0');
   int fd = mkstemp(tmpl.data());

@@ -42,6 +42,11 @@ struct ProgramEnd {
   int code;
 };
 
+// Thrown by a front end when the terminal went away (hang-up, end of its
+// input) or the program was asked to terminate: the program saves what it
+// can and ends.
+struct Hangup {};
+
 class Machine;
 
 // What the world outside the PC provides.
@@ -127,8 +132,18 @@ class Machine {
   bool KeyWaiting();      // function 01h: does not take the key
   uint8_t ShiftState() const { return shift_state_; }  // function 02h
   void SetShiftState(uint8_t s) { shift_state_ = s; }
-  // Front ends put keys here.
-  void PushKey(uint16_t key_word) { keys_.push_back(key_word); }
+  // Front ends put keys here. Ctrl-Break (the word 0000h) is also noted
+  // apart, as its own interrupt would on a PC, for the console layer.
+  void PushKey(uint16_t key_word) {
+    if (key_word == 0) ctrl_break_ = true;
+    keys_.push_back(key_word);
+  }
+  // Whether Ctrl-Break was pressed since the last call; clears the note.
+  bool TakeCtrlBreak() {
+    bool b = ctrl_break_;
+    ctrl_break_ = false;
+    return b;
+  }
   bool KeyBufferEmpty() const { return keys_.empty(); }
 
   // --- Heap ----------------------------------------------------------------
@@ -170,6 +185,7 @@ class Machine {
   std::vector<PortWrite> port_writes_;
   std::deque<uint16_t> keys_;
   uint8_t shift_state_ = 0;
+  bool ctrl_break_ = false;
   uint32_t heap_free_ = 0x60000;
   std::vector<std::unique_ptr<uint8_t[]>> heap_;
 };

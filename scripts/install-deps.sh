@@ -3,7 +3,8 @@
 # As root it installs them; otherwise it prints the one command to run.
 set -eu
 want="cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
-      tmux libvterm-dev clang libclang-rt-14-dev python3 libbenchmark-dev git groff-base"
+      tmux libvterm-dev clang libclang-rt-14-dev python3 libbenchmark-dev git groff-base
+      debhelper dpkg-dev build-essential"
 missing=""
 for p in $want; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

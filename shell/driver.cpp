@@ -1,6 +1,229 @@
-// Placeholder so that the program links while the driver is written.
 #include "shell/driver.h"
 
+#include <cstdint>
+#include <string>
+
+#include "editor/interface/operations.h"
+#include "editor/interface/setup.h"
+#include "editor/interface/text_file.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "shell/clock.h"
+#include "shell/screens.h"
+
 namespace norvile {
-int RunProgram(const std::vector<std::string>&) { return 0; }
+namespace {
+
+// The keys that end an edit-loop run, by exit code: F1, Esc, Alt-X, ^K^X
+// and Ctrl-Enter (^J).
+constexpr uint8_t ExitKeys[] = {
+    2, 0x00, 0x3B,  // 0 F1: help
+    1, 0x1B,        // 1 Esc: ask whether to save
+    2, 0x00, 0x2D,  // 2 Alt-X: save and end
+    2, 0x0B, 0x18,  // 3 ^K^X: save and end
+    1, 0x0A,        // 4 ^J: save and go on
+    0,
+};
+static_assert(sizeof ExitKeys == 14);
+
+enum ExitCode : uint16_t {
+  kExitHelp = 0,
+  kExitAsk = 1,
+  kExitAltX = 2,
+  kExitCtrlKX = 3,
+  kExitSave = 4,
+  kExitEngine = 0xFFFF,  // the engine's own ^K^D
+};
+
+constexpr uint16_t kBufferSize = 0xFFE0;
+constexpr uint16_t kEditOptions = OptInsert | OptAutoIndent;
+constexpr int kKeyEsc = 27;
+constexpr int kExtendedKey = 1000;
+// Selects the engine's error attribute in a positioned write.
+const std::string kErrorAttr = "\xFF\x04";
+
+// The program-wide state of one run.
+HostDescriptor g_desc;
+std::string g_file_name;
+std::string g_error_message;
+int g_last_key = 0;
+WindowGeometry g_window;
+
+void ReadKeyCode(int& key) {
+  key = pc::console::ReadChar();
+  if (key == 0 && pc::console::KeyPressed()) key = kExtendedKey + pc::console::ReadChar();
+}
+
+void GotoRowCol(int row, int col) { pc::Pc().SetCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(col)); }
+
+void ClearLine(int row, int col) {
+  GotoRowCol(row, col);
+  pc::console::Write(std::string(80, ' '));
+}
+
+char AskYesNo(int row, int col, const std::string& prompt, const std::string& allowed) {
+  WriteAt(row, col, prompt);
+  GotoRowCol(row, col + static_cast<int>(prompt.size()) - 1);
+  for (;;) {
+    ReadKeyCode(g_last_key);
+    if (g_last_key >= 'a' && g_last_key <= 'z') g_last_key -= 32;
+    if (g_last_key < kExtendedKey && allowed.find(static_cast<char>(g_last_key)) != std::string::npos)
+      return static_cast<char>(g_last_key);
+  }
+}
+
+void SaveFile(HostDescriptor& desc, uint16_t& code) {
+  SaveText(desc, false, code);
+  const std::string name = EditorFileName(desc);
+  switch (code) {
+    case 1: g_error_message = "Unable to create output file " + name; break;
+    case 2: g_error_message = "Error while writing output to " + name; break;
+    case 3: g_error_message = "Unable to close output file " + name; break;
+    default: break;
+  }
+}
+
+void ShowMessage() {
+  ClearLine(g_window.top, g_window.left);
+  WriteAt(g_window.top, g_window.left, kErrorAttr + g_error_message);
+  // On the message's last character, also when a long name wrapped it into
+  // the next rows (as the PC's cursor address would put it).
+  const int last = g_window.left + static_cast<int>(g_error_message.size()) - 1;
+  GotoRowCol(g_window.top + last / 80, last % 80);
+}
+
+// A save that failed while leaving keeps the text: the message is shown,
+// a key is awaited and editing goes on.
+void ShowSaveFailure() {
+  ShowMessage();
+  ReadKeyCode(g_last_key);
+}
+
+// True when the editor is to be left.
+bool AskSaveChanges(HostDescriptor& desc, uint16_t& code) {
+  code = 0;
+  if (!TextModified(desc)) return true;
+  ClearLine(g_window.top, g_window.left);
+  if (g_window.top == 0 && g_window.width == 80) WriteAt(0, 72, kErrorAttr + TimeString());
+  switch (AskYesNo(g_window.top, g_window.left, kErrorAttr + "Save Changes? (y/n)", "YN\x1B")) {
+    case 'Y':
+      pc::console::Write('Y');
+      SaveFile(desc, code);
+      if (code != 0) {
+        ShowSaveFailure();
+        return false;
+      }
+      return true;
+    case 'N':
+      pc::console::Write('N');
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SetUpEditor(HostDescriptor& desc, int top, int left, int bottom, int right) {
+  if (InitEditor(desc, kBufferSize, static_cast<uint8_t>(top), static_cast<uint8_t>(left),
+                 static_cast<uint8_t>(bottom), static_cast<uint8_t>(right), kEditOptions, "", ExitKeys,
+                 ClockTick) != 0) {
+    g_error_message = "Insufficient heap space for text buffer";
+    return false;
+  }
+  return true;
+}
+
+bool CheckNewFile(const std::string& name) {
+  pc::DosVolume& dos = pc::Pc().dos();
+  uint16_t handle;
+  if (!name.empty() && dos.CreateNew(name, handle) == pc::kDosOk) {
+    dos.Close(handle);
+    // The file comes into being only when the text is saved.
+    dos.Delete(name);
+    return true;
+  }
+  g_error_message = "Illegal path or filename " + name;
+  return false;
+}
+
+bool LoadFile(HostDescriptor& desc, std::string& name) {
+  // A name that completion would cut at a blank or stop character names
+  // some other file: it is refused rather than edited.
+  if (!FullFileNameRanToEnd(name)) {
+    g_error_message = "Illegal path or filename " + name;
+    return false;
+  }
+  uint16_t code;
+  LoadText(desc, name, code);
+  name = EditorFileName(desc);
+  if (code == 0) return true;
+  if (code == 1) return CheckNewFile(name);
+  g_error_message = "Insufficient text buffer size";
+  return false;
+}
+
+void EditFile() {
+  for (bool done = false; !done;) {
+    const uint16_t exit_code = RunEditor(g_desc, "");
+    uint16_t save_code = 0;
+    switch (exit_code) {
+      case kExitHelp:
+        ShowHelp();
+        break;
+      case kExitSave:
+      case kExitAltX:
+      case kExitCtrlKX:
+        SaveFile(g_desc, save_code);
+        if (save_code != 0)
+          ShowSaveFailure();
+        else
+          done = exit_code != kExitSave;
+        break;
+      case kExitAsk:
+      case kExitEngine:
+        done = AskSaveChanges(g_desc, save_code);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!g_error_message.empty()) ShowMessage();
+}
+
+int FinishRun() {
+  GotoRowCol(24, 0);
+  pc::console::ClearToEndOfRow();
+  GotoRowCol(23, 0);
+  return g_error_message.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+WindowGeometry& Window() { return g_window; }
+
+int RunProgram(const std::vector<std::string>& argv) {
+  pc::console::Startup();
+  ScreenBufferStartup();
+  g_error_message.clear();
+  g_last_key = 0;
+  ClockCounter = 0;
+  g_window = WindowGeometry{};
+  if (argv.size() < 2) {
+    ShowTitleScreen();
+    GotoRowCol(8, 0);
+    return 0;
+  }
+  g_file_name = argv[1];
+  g_window = WindowGeometry{0, 0, 24, 79, 80};
+  if (SetUpEditor(g_desc, g_window.top, g_window.left, g_window.bottom, g_window.right) &&
+      LoadFile(g_desc, g_file_name))
+    ResetEditor(g_desc);
+  if (g_error_message.empty()) {
+    EditFile();
+    return FinishRun();
+  }
+  pc::console::Write(g_error_message);
+  pc::console::WriteLineEnd();
+  return 1;
+}
+
 }  // namespace norvile

@@ -12,4 +12,16 @@ namespace norvile {
 // Ctrl-Break ends through pc::Machine::Terminate).
 int RunProgram(const std::vector<std::string>& argv);
 
+// The editor's window on the screen, set once before the editor is set up.
+// The clock and the save question use the top row only while it is row 0
+// of an 80-column screen.
+struct WindowGeometry {
+  int top = 0;
+  int left = 0;
+  int bottom = 24;
+  int right = 79;
+  int width = 80;
+};
+WindowGeometry& Window();
+
 }  // namespace norvile

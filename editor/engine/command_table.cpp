@@ -1,10 +1,16 @@
 // The routines that the installation area's handler table can name. The
 // shipped table names routine i for CommandCode i.
+#include "editor/blocks/block_edit.h"
+#include "editor/blocks/block_files.h"
+#include "editor/blocks/marking.h"
+#include "editor/blocks/printing.h"
+#include "editor/editing/deletion.h"
 #include "editor/editing/error_list.h"
 #include "editor/editing/movement.h"
 #include "editor/editing/typing.h"
 #include "editor/engine/edit_loop.h"
 #include "editor/engine/installation_area.h"
+#include "editor/search/search_request.h"
 
 namespace norvile {
 
@@ -30,35 +36,35 @@ const std::array<Handler, kCommandCount> kRoutines = {
     NoCommand,         // 18
     PreviousError,     // 19 Alt-E
     NextError,         // 20 Alt-X
-    NoCommand,         // 21 ^Q^B  go to block begin
-    NoCommand,         // 22 ^Q^K  go to block end
+    GoToBlockBegin,    // 21 ^Q^B  go to block begin
+    GoToBlockEnd,      // 22 ^Q^K  go to block end
     PreviousPosition,  // 23 ^Q^P
-    NoCommand,         // 24 ^Q0   jump to marker 0
-    NoCommand,         // 25 ^Q1
-    NoCommand,         // 26 ^Q2
-    NoCommand,         // 27 ^Q3
+    JumpToMarker0,     // 24 ^Q0   jump to marker 0
+    JumpToMarker1,     // 25 ^Q1
+    JumpToMarker2,     // 26 ^Q2
+    JumpToMarker3,     // 27 ^Q3
     ToggleInsert,      // 28 ^V
     InsertLine,        // 29 ^N
-    NoCommand,         // 30 ^Y    delete line
-    NoCommand,         // 31 ^Q^Y  delete to line end
-    NoCommand,         // 32 ^T    delete word
-    NoCommand,         // 33 ^G    delete character
-    NoCommand,         // 34 DEL   delete previous character
-    NoCommand,         // 35 ^K^B  begin block
-    NoCommand,         // 36 ^K^K  end block
-    NoCommand,         // 37 ^K^T  mark word
-    NoCommand,         // 38 ^K^H  hide or show block
-    NoCommand,         // 39 ^K0   set marker 0
-    NoCommand,         // 40 ^K1
-    NoCommand,         // 41 ^K2
-    NoCommand,         // 42 ^K3
-    NoCommand,         // 43 ^K^C  copy block
-    NoCommand,         // 44 ^K^V  move block
-    NoCommand,         // 45 ^K^Y  delete block
-    NoCommand,         // 46 ^K^R  read block from file
-    NoCommand,         // 47 ^K^W  write block to file
+    DeleteLine,        // 30 ^Y
+    DeleteToLineEnd,   // 31 ^Q^Y
+    DeleteWord,        // 32 ^T
+    DeleteChar,        // 33 ^G
+    DeleteLeft,        // 34 DEL
+    MarkBlockBegin,    // 35 ^K^B  begin block
+    MarkBlockEnd,      // 36 ^K^K  end block
+    MarkWord,          // 37 ^K^T  mark word
+    HideShowBlock,     // 38 ^K^H  hide or show block
+    SetMarker0,        // 39 ^K0   set marker 0
+    SetMarker1,        // 40 ^K1
+    SetMarker2,        // 41 ^K2
+    SetMarker3,        // 42 ^K3
+    CopyBlock,         // 43 ^K^C  copy block
+    MoveBlock,         // 44 ^K^V  move block
+    DeleteBlock,       // 45 ^K^Y  delete block
+    ReadBlockFile,     // 46 ^K^R  read block from file
+    WriteBlockFile,    // 47 ^K^W  write block to file
     NoCommand,         // 48
-    NoCommand,         // 49 ^K^P  print
+    PrintBlock,        // 49 ^K^P  print
     LeaveEditor,       // 50 ^K^D
     TabCommand,        // 51 ^I
     ToggleAutoIndent,  // 52 ^Q^I
@@ -67,10 +73,10 @@ const std::array<Handler, kCommandCount> kRoutines = {
     NoCommand,         // 55
     NoCommand,         // 56
     NoCommand,         // 57
-    NoCommand,         // 58 ^Q^L  restore line
-    NoCommand,         // 59 ^Q^F  find
-    NoCommand,         // 60 ^Q^A  find and replace
-    NoCommand,         // 61 ^L    find next
+    RestoreLine,       // 58 ^Q^L
+    Find,              // 59 ^Q^F
+    FindAndReplace,    // 60 ^Q^A
+    FindNext,          // 61 ^L
     InsertControlChar, // 62 ^P
 };
 

@@ -55,6 +55,8 @@ uint16_t Init(EditorDescriptor* host) {
     e.d.TextBase = kTextBase;
     e.d.TextSeg = e.buf;
     e.d.TextLimit = static_cast<uint16_t>(e.d.BufferSize - 1);
+    // An empty text at the start, so that the host sees 0 on return.
+    e.d.TextEnd = e.d.BlockBegin = e.d.BlockEnd = kTextBase;
     VideoSetup(e);
     e.SearchRangeBegin = e.SearchRangeEnd = e.SearchPos = 0;
     e.SearchCount = e.SearchOptions = 0;

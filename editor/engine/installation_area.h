@@ -5,30 +5,13 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
+#include "editor/engine/area_layout.h"
 #include "editor/engine/engine.h"
 
 namespace norvile {
 
-constexpr int kCommandCount = 63;
-constexpr size_t kAreaSize = 791;
-constexpr size_t kMarkerOffset = 0;
-constexpr size_t kFlagOffset = 32;
-constexpr size_t kSecondaryOffset = 33;
-constexpr size_t kDelimitersOffset = 333;
-constexpr size_t kPrimaryOffset = 365;
-constexpr size_t kHandlersOffset = 665;
-constexpr size_t kTableSize = 300;
-constexpr size_t kDelimitersSize = 32;
-// BlankDelimiters starts at the list's SPACE.
-constexpr size_t kBlankDelimitersIndex = 23;
-constexpr std::string_view kAreaMarker = "KOLMARIVETHEN INSTALLATION AREA,";
-
-// The area as shipped, built at compile time from the binding tables.
-extern const std::array<uint8_t, kAreaSize> kShippedArea;
-
-// The area in the program image (starts equal to kShippedArea).
+// The area in the program image (starts as shipped, shipped_area.h).
 extern std::array<uint8_t, kAreaSize> InstallationArea;
 
 inline const uint8_t* SecondaryTable() { return InstallationArea.data() + kSecondaryOffset; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "editor/engine/engine.h"
+#include "editor/engine/key_match.h"
 
 namespace norvile {
 
@@ -19,9 +20,6 @@ struct Command {
 // Reads keys until they make a character, a command or nothing; ends the
 // edit (throws EndEdit) when they match an exit key.
 Command ReadCommand(Engine& e);
-
-// 0 no match, 1 partial, 2 complete; index gets the entry's position.
-int LookUpSequence(const uint8_t* table, const uint8_t* typed, int n, int& index);
 
 // Shows TypedKeys at the status line's first column.
 void ShowTypedKeys(Engine& e);

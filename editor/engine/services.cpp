@@ -41,6 +41,12 @@ uint8_t KeyboardRead(Engine& e) {
 
 bool FileOpenRead(const char* name, uint16_t& handle) { return pc::Pc().dos().Open(name, 0, handle) == 0; }
 
+bool FileOpenRead(const char* name, uint16_t& handle, bool& missing) {
+  const uint16_t err = pc::Pc().dos().Open(name, 0, handle);
+  missing = err == pc::kDosFileNotFound || err == pc::kDosPathNotFound;
+  return err == 0;
+}
+
 bool FileCreate(const char* name, uint16_t& handle) { return pc::Pc().dos().Create(name, handle) == 0; }
 
 bool FileRead(uint16_t handle, uint16_t count, uint8_t* buf, uint16_t& done) {
@@ -61,6 +67,8 @@ void PrintChar(uint8_t c) {
   uint16_t done;
   pc::Pc().dos().Write(pc::kPrinterHandle, &c, 1, done);
 }
+
+void PrintDone() { pc::Pc().dos().Close(pc::kPrinterHandle); }
 
 namespace {
 bool IsStopChar(uint8_t c) {

@@ -14,6 +14,9 @@ uint8_t KeyboardRead(Engine& e);    // waits; an extended key is 00h, scan code
 
 // File services: true on success.
 bool FileOpenRead(const char* name, uint16_t& handle);
+// The same; on failure, missing tells whether no file of that name exists
+// (rather than one that cannot be opened).
+bool FileOpenRead(const char* name, uint16_t& handle, bool& missing);
 bool FileCreate(const char* name, uint16_t& handle);
 bool FileRead(uint16_t handle, uint16_t count, uint8_t* buf, uint16_t& done);
 // Writes and closes whether or not the write succeeded.
@@ -21,6 +24,8 @@ bool FileWriteClose(uint16_t handle, uint16_t count, const uint8_t* buf, uint16_
 void FileClose(uint16_t handle);
 void FileDelete(const char* name);
 void PrintChar(uint8_t c);
+// Ends a print job: the bytes printed since the last one go out together.
+void PrintDone();
 
 // Full path of a typed name into out (at most out_size bytes with the
 // terminator). Gives whether the name ran to its end (false: it stopped at

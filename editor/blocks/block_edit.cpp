@@ -1,0 +1,88 @@
+#include "editor/blocks/block_edit.h"
+
+#include <cstring>
+
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
+#include "editor/editing/text.h"
+#include "editor/engine/display.h"
+
+namespace norvile {
+namespace {
+
+// Opens room at pos and copies the block's text into it; the bounds that
+// lay behind pos have moved on. Gives the block's length.
+uint16_t CopyBlockTo(Engine& e, uint16_t pos) {
+  const uint16_t length = static_cast<uint16_t>(e.d.BlockEnd - e.d.BlockBegin);
+  ShiftText(e, pos, length);
+  // With the cursor on the block's first character the begin did not move
+  // and the opened bytes still hold the block's text: the copy is then a
+  // copy onto itself.
+  std::memmove(e.buf + pos, e.buf + e.d.BlockBegin, length);
+  return length;
+}
+
+void RepaintAll(Engine& e) {
+  DrawCursorRow(e);
+  e.RepaintFromRow = 1;
+}
+
+}  // namespace
+
+bool PrepareInsertAtCursor(Engine& e, uint16_t& pos) {
+  const uint16_t end = ContentEnd(e);
+  StoreLineTo(e, e.CursorPtr > end ? e.CursorPtr : end);
+  pos = BufferToText(e, e.CursorPtr);
+  if (e.d.BlockBegin < pos && pos < e.d.BlockEnd) return false;
+  return e.d.BlockBegin < e.d.BlockEnd;
+}
+
+void CopyBlock(Engine& e) {
+  if (!e.Opt(OptBlockShown)) return;
+  uint16_t pos;
+  if (!PrepareInsertAtCursor(e, pos)) return;
+  e.SetModified();
+  const uint16_t length = CopyBlockTo(e, pos);
+  e.d.BlockBegin = pos;
+  e.d.BlockEnd = static_cast<uint16_t>(pos + length);
+  FollowVertical(e);
+  EnsureLineLoaded(e);
+  RepaintAll(e);
+}
+
+void MoveBlock(Engine& e) {
+  if (!e.Opt(OptBlockShown)) return;
+  uint16_t pos;
+  if (!PrepareInsertAtCursor(e, pos)) return;
+  e.SetModified();
+  const uint16_t length = CopyBlockTo(e, pos);
+  const uint16_t old = e.d.BlockBegin;
+  e.d.BlockBegin = pos;
+  e.d.BlockEnd = static_cast<uint16_t>(pos + length);
+  // A window top inside the old text would be lost with it: it goes
+  // behind it, and so to where the old text began once that is removed.
+  if (old <= e.WindowTopLine && e.WindowTopLine < old + length) e.WindowTopLine = static_cast<uint16_t>(old + length);
+  ShiftText(e, old, -static_cast<int32_t>(length));
+  GoToTextPosition(e, e.d.BlockBegin);
+  RepaintAll(e);
+}
+
+void DeleteBlock(Engine& e) {
+  StoreLine(e);
+  if (!e.Opt(OptBlockShown) || e.d.BlockEnd < e.d.BlockBegin) return;
+  e.SetModified();
+  const uint16_t begin = e.d.BlockBegin;
+  const uint16_t end = e.d.BlockEnd;
+  e.CurLineStart = LineStartOf(e, begin);
+  // ^Q^P must not come back to a line that the delete takes away.
+  if (begin < e.PrevLineStart && e.PrevLineStart < end) e.PrevLineStart = e.CurLineStart;
+  // The window follows before the text goes, so that its first line
+  // cannot lie in the removed text.
+  FollowVertical(e);
+  ShiftText(e, begin, -static_cast<int32_t>(end - begin));
+  e.d.BlockBegin = e.d.BlockEnd = e.CurLineStart;
+  EnsureLineLoaded(e);
+  RepaintAll(e);
+}
+
+}  // namespace norvile

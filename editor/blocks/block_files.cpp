@@ -1,0 +1,162 @@
+#include "editor/blocks/block_files.h"
+
+#include <cstring>
+
+#include "editor/blocks/block_edit.h"
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
+#include "editor/editing/text.h"
+#include "editor/engine/display.h"
+#include "editor/engine/prompts.h"
+#include "editor/engine/services.h"
+
+namespace norvile {
+namespace {
+
+// Closes an open file on every way out, also when a command is abandoned.
+class OpenFile {
+ public:
+  explicit OpenFile(uint16_t handle) : handle_(handle) {}
+  ~OpenFile() { Close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  uint16_t handle() const { return handle_; }
+  void Close() {
+    if (open_) FileClose(handle_);
+    open_ = false;
+  }
+
+ private:
+  uint16_t handle_;
+  bool open_ = true;
+};
+
+// The byte at BlockEnd stands in for the ^Z behind the block while it is
+// written; it is put back however the write ends.
+class SavedByte {
+ public:
+  SavedByte(uint8_t& at, uint8_t replacement) : at_(at), saved_(at) { at = replacement; }
+  ~SavedByte() { at_ = saved_; }
+  SavedByte(const SavedByte&) = delete;
+  SavedByte& operator=(const SavedByte&) = delete;
+
+ private:
+  uint8_t& at_;
+  uint8_t saved_;
+};
+
+// Asks for the block file's name and completes it into BlockFilePath.
+// False when the command is to end here: an empty answer where that ends
+// it, or a name that the completion refused.
+bool AskFileName(Engine& e, const char* prompt, bool empty_ends) {
+  TakeMessageLine(e, true);
+  WriteHighlight(e, prompt);
+  InputLine(e, e.FileNameInput);
+  if (empty_ends && e.FileNameInput.Length == 0) return false;
+  const char* ext = e.setup.DefaultExtension ? e.setup.DefaultExtension : "";
+  return FullPathWithDefaultExt(ext, reinterpret_cast<const char*>(e.FileNameInput.Text), e.BlockFilePath,
+                                sizeof e.BlockFilePath);
+}
+
+// "<text><PATH><after>" in the error attribute, then the wait for Esc.
+void PathError(Engine& e, const char* text, const char* after = "") {
+  TakeMessageLine(e, false);
+  WriteError(e, text);
+  WriteName(e, e.BlockFilePath, true);
+  WriteText(e, after);
+  PressEsc(e);
+}
+
+}  // namespace
+
+void WriteBlockFile(Engine& e) {
+  if (!e.Opt(OptBlockShown)) return;
+  StoreLine(e);
+  EnsureLineLoaded(e);
+  if (e.d.BlockBegin >= e.d.BlockEnd) return;
+  uint16_t unused;
+  PrepareInsertAtCursor(e, unused);
+  EnsureLineLoaded(e);
+
+  uint16_t handle;
+  bool existed;
+  for (;;) {
+    if (!AskFileName(e, "Write block to file", true)) return;
+    bool missing;
+    if (FileOpenRead(e.BlockFilePath, handle, missing)) {
+      FileClose(handle);
+      TakeMessageLine(e, false);
+      WriteHighlight(e, "Overwrite old ");
+      WriteName(e, e.BlockFilePath, true);
+      if (!AskYesNo(e)) continue;
+    }
+    // A file that could not be opened may still be there: only a name
+    // that surely held no file may be deleted after a failed write.
+    existed = !missing;
+    if (FileCreate(e.BlockFilePath, handle)) break;
+    PathError(e, "Unable to create ");
+  }
+
+  TakeMessageLine(e, false);
+  bool written;
+  {
+    SavedByte end_byte(e.at(e.d.BlockEnd), 0x1A);
+    const uint16_t length = static_cast<uint16_t>(e.d.BlockEnd - e.d.BlockBegin);
+    // A standard device gets the block without the ^Z.
+    const uint16_t count = handle <= 4 ? length : static_cast<uint16_t>(length + 1);
+    uint16_t done = 0;
+    written = FileWriteClose(handle, count, e.buf + e.d.BlockBegin, done) && done + 1 >= count;
+  }
+  if (written) return;
+  // A file that was replaced keeps its old contents when the write fails,
+  // so only a new name is deleted.
+  if (!existed) FileDelete(e.BlockFilePath);
+  TakeMessageLine(e, false);
+  WriteError(e, "Disk full");
+  PressEsc(e);
+}
+
+void ReadBlockFile(Engine& e) {
+  uint16_t handle;
+  for (;;) {
+    if (!AskFileName(e, "Read block from file", false)) return;
+    if (FileOpenRead(e.BlockFilePath, handle)) break;
+    PathError(e, "File ", " not found");
+  }
+  OpenFile file(handle);
+  e.SetModified();
+  uint16_t pos;
+  PrepareInsertAtCursor(e, pos);  // the file goes in also inside or without a block
+
+  // All free space but the low-space margin is opened and read into, so
+  // that a file that fills it is known to be too long.
+  const int32_t room = static_cast<int32_t>(e.d.TextLimit) - e.d.TextEnd - kLowSpaceMargin;
+  if (room <= 0) {
+    file.Close();
+    OutOfSpace(e);
+  }
+  ShiftText(e, pos, room);
+  uint16_t n = 0;
+  const bool ok = FileRead(file.handle(), static_cast<uint16_t>(room), e.buf + pos, n);
+  file.Close();
+  if (!ok) {
+    ShiftText(e, pos, -room);
+    PathError(e, "Error reading file ");
+    return;
+  }
+  if (n == room) {
+    ShiftText(e, pos, -room);
+    OutOfSpace(e);
+  }
+  const void* eof = std::memchr(e.buf + pos, 0x1A, n);
+  const uint16_t k = eof ? static_cast<uint16_t>(static_cast<const uint8_t*>(eof) - (e.buf + pos)) : n;
+  e.d.BlockBegin = pos;
+  e.d.BlockEnd = static_cast<uint16_t>(pos + k);
+  e.d.EditOptions |= OptBlockShown;
+  ShiftText(e, e.d.BlockEnd, -(room - k));
+  GoToTextPosition(e, e.d.BlockBegin);
+  DrawCursorRow(e);
+  e.RepaintFromRow = 1;
+}
+
+}  // namespace norvile

@@ -1,0 +1,124 @@
+#include "editor/editing/deletion.h"
+
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
+#include "editor/editing/text.h"
+#include "editor/engine/display.h"
+#include "editor/engine/video.h"
+
+namespace norvile {
+namespace {
+
+// The cursor row leaves the screen: the rows below it move up one row and
+// the window's last text row is drawn afresh from the text.
+void RemoveCursorRow(Engine& e) {
+  SetCursor(e, 0, e.CursorRow);
+  SelectAttr(e, kNormal);
+  DeleteScreenLine(e);
+  const uint16_t last = LineOfRow(e, e.WinLastRow);
+  SetCursor(e, 0, e.WinLastRow);
+  if (last < e.d.TextEnd) {
+    DrawTextRow(e, last);
+  } else {
+    SelectAttr(e, kNormal);
+    ClearRow(e);
+  }
+}
+
+bool IsBlank(uint8_t b) { return b == ' '; }
+
+}  // namespace
+
+void DeleteChar(Engine& e) {
+  e.SetModified();
+  DeleteColumn(e, e.CursorPtr);
+  FollowHorizontal(e);
+  Retab(e);
+}
+
+void DeleteLeft(Engine& e) {
+  e.SetModified();
+  if (e.CursorPtr <= 1) {
+    uint16_t above;
+    if (!PreviousLine(e, e.CurLineStart, above)) return;
+    LineUp(e);
+    LineEnd(e);
+    DeleteWord(e);
+    return;
+  }
+  uint16_t q = static_cast<uint16_t>(e.CursorPtr - 1);
+  // A tab left of the cursor goes filler by filler, then its TAB byte. A
+  // 00h byte of the text in column 1 looks like a filler: the walk stops
+  // there and removes it as the character.
+  while (q > 1 && e.Line[q] == 0x00) {
+    DeleteColumn(e, q);
+    --q;
+  }
+  e.CursorPtr = q;
+  DeleteColumn(e, q);
+  FollowHorizontal(e);
+  Retab(e);
+}
+
+void DeleteWord(Engine& e) {
+  e.SetModified();
+  if (e.CursorPtr >= ContentEnd(e)) {
+    JoinNextLine(e);
+    return;
+  }
+  const uint16_t at = e.CursorPtr;
+  const uint8_t b = e.Line[at];
+  // Each walk ends within the buffer: the cursor stands before the content
+  // end, and the columns behind the content are blanks (delimiters).
+  if (IsBlank(b)) {
+    for (int n = at; n <= kLineColumns && IsBlank(e.Line[at]); ++n) DeleteColumn(e, at);
+  } else if (IsDelimiter(e, b)) {
+    DeleteColumn(e, at);
+  } else {
+    for (int n = at; n <= kLineColumns && !IsDelimiter(e, e.Line[at]); ++n) DeleteColumn(e, at);
+  }
+  FollowHorizontal(e);
+  Retab(e);
+}
+
+void JoinNextLine(Engine& e) {
+  StoreLineTo(e, e.CursorPtr);
+  uint16_t next;
+  if (!NextLine(e, e.CurLineStart, next)) {
+    EnsureLineLoaded(e);
+    return;
+  }
+  ShiftText(e, static_cast<uint16_t>(next - 2), -2);
+  RemoveCursorRow(e);
+  EnsureLineLoaded(e);
+}
+
+void DeleteToLineEnd(Engine& e) {
+  e.SetModified();
+  ClampLineBlock(e, e.CursorPtr);
+  for (uint16_t c = e.CursorPtr; c <= kLineColumns; ++c) e.Line[c] = ' ';
+  Retab(e);
+}
+
+void DeleteLine(Engine& e) {
+  e.SetModified();
+  e.CursorPtr = 1;
+  FollowHorizontal(e);
+  DeleteToLineEnd(e);
+  StoreLine(e);
+  uint16_t next;
+  if (!NextLine(e, e.CurLineStart, next)) {
+    EnsureLineLoaded(e);
+    return;
+  }
+  ShiftText(e, e.CurLineStart, -2);
+  RemoveCursorRow(e);
+  EnsureLineLoaded(e);
+}
+
+void RestoreLine(Engine& e) {
+  e.SetModified();
+  if (LoadLine(e)) DrawCursorRow(e);
+}
+
+}  // namespace norvile

@@ -1,0 +1,82 @@
+#include "editor/search/replace.h"
+
+#include <cstring>
+
+#include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
+#include "editor/editing/text.h"
+#include "editor/engine/display.h"
+#include "editor/engine/key_source.h"
+#include "editor/engine/prompts.h"
+#include "editor/engine/services.h"
+#include "editor/engine/video.h"
+#include "editor/search/search_request.h"
+#include "editor/search/search_run.h"
+#include "platform/machine.h"
+
+namespace norvile {
+namespace {
+
+// "Replace (Y/N): " with Y and N in the normal attribute: 15 cells.
+constexpr uint8_t kQuestion[] = {'R', 'e', 'p', 'l', 'a', 'c', 'e', ' ', '(', 'Y' | 0x80, '/', 'N' | 0x80, ')', ':', ' ', 0};
+constexpr uint8_t kAfterQuestion = 15;
+constexpr uint16_t kFlipWait = 100;  // delay units; four of them at each place
+
+// Until a key is waiting, the hardware cursor flips between the match and
+// the end of the question, so that both can be seen.
+void WaitForAnswer(Engine& e) {
+  for (bool on_text = true;; on_text = !on_text) {
+    if (on_text)
+      PlaceCursor(e);
+    else
+      SetCursor(e, kAfterQuestion, 0);
+    for (int i = 0; i < 4; ++i) {
+      if (KeyReady(e)) return;
+      pc::Pc().WaitForInput();
+      Delay(e, kFlipWait);
+    }
+  }
+}
+
+// Whether the answer is yes; ^U ends the request.
+bool Ask(Engine& e) {
+  TakeMessageLine(e, false);
+  WriteSwitched(e, kQuestion);
+  WaitForAnswer(e);
+  const uint8_t k = ReadKeyByte(e);
+  // An extended key declines as one key: its scan code is not read as the
+  // answer to the next match.
+  if (k == 0x00) e.PendingScan = 0xFF;
+  InterruptCheck(e, k);
+  return k == 'Y' || k == 'y' || k == 0x19;
+}
+
+}  // namespace
+
+std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos) {
+  const bool asking = (e.SearchOptions & kSearchNoAsking) == 0;
+  // Replacing without asking while keys wait: no cursor move, no repaint;
+  // the window is repainted once after the run.
+  if (asking || !KeyReady(e)) {
+    GoToTextPosition(e, pos);
+    RepaintPending(e);
+  }
+  StoreLine(e);  // the text now holds the line that is about to change
+  // Storing a line tidies it (trailing blanks and 00h bytes dropped, a
+  // missing CR added) and loading breaks a too long one, so the bytes may
+  // have moved under the match: it is then looked for again rather than
+  // replaced where it no longer stands.
+  uint16_t again;
+  if (!MatchAt(e, p, again) || again != end) return std::nullopt;
+  if (asking && !Ask(e)) return pos;
+  e.SetModified();
+  const uint8_t r = e.ReplaceInput.Length;
+  const int32_t d = static_cast<int32_t>(end - p) - r;
+  if (d != 0) ShiftText(e, p, -d);
+  std::memcpy(e.buf + p, e.ReplaceInput.Text, r);
+  RequestRepaint(e, 1);
+  if (!KeyReady(e)) EnsureLineLoaded(e);
+  return (e.SearchOptions & kSearchBackwards) ? p : static_cast<uint16_t>(p + r);
+}
+
+}  // namespace norvile

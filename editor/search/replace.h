@@ -1,0 +1,18 @@
+// One match of a replace request: shown, asked about unless "N" is set,
+// and replaced.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "editor/engine/engine.h"
+
+namespace norvile {
+
+// The match runs from p to end; pos is where the run would go on without
+// a replacement. Gives where it goes on, or nothing when storing the
+// match's line moved the text under the match, so that the match must be
+// looked for again.
+std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos);
+
+}  // namespace norvile

@@ -1,0 +1,23 @@
+// Carrying out a search request: the matches one after the other, where
+// the cursor ends, and "Search string not found".
+#pragma once
+
+#include <cstdint>
+
+#include "editor/engine/engine.h"
+
+namespace norvile {
+
+// Runs the request from start and returns to the edit loop.
+void SearchRun(Engine& e, uint16_t start);
+
+// The next match from SearchPos in the request's direction. On a match,
+// SearchPos := its start p and end is the byte after it; SearchPos stays
+// as it was otherwise.
+bool SearchText(Engine& e, uint16_t& end);
+
+// Whether FindInput matches at p by the request's mode and word rule,
+// inside the search range; end as above.
+bool MatchAt(Engine& e, uint16_t p, uint16_t& end);
+
+}  // namespace norvile

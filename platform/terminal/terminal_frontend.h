@@ -1,0 +1,82 @@
+// The terminal front end: shows the stand-in PC's screen in the terminal
+// on standard output and turns the terminal's input into PC key words.
+//
+// The screen is drawn from video memory: each cell's character through
+// code page 437, its attribute as the terminal's colours (or, in mode 7,
+// as bold, underline and reverse video). Only changed cells are sent, when
+// the machine waits for a key and at most every kRenderIntervalMs during
+// long work. The terminal's normal screen is used, so that the last
+// picture stays after the program ends, as on a PC.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/print_spooler.h"
+
+namespace pc {
+
+class TerminalFrontend : public Frontend {
+ public:
+  static constexpr int kRenderIntervalMs = 30;
+  // How long one wait for input may block.
+  static constexpr int kWaitMs = 20;
+
+  TerminalFrontend() = default;
+  ~TerminalFrontend() override;
+  TerminalFrontend(const TerminalFrontend&) = delete;
+  TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+  // Takes the terminal on standard input and output: raw input, the screen
+  // cleared, handlers that give the terminal back on fatal signals. False
+  // with a reason when the terminal cannot be used.
+  bool Start(std::string& error);
+  // Colours the terminal can show (0 for none).
+  int Colours() const { return colours_; }
+  // Draws m's screen one last time (when given) and gives the terminal
+  // back in the modes it had, with the cursor on the line after the PC's
+  // cursor. Does nothing the second time.
+  void Finish(Machine* m);
+
+  // Throws Hangup once the terminal has gone away (its input ended, or
+  // SIGHUP) or SIGTERM asked the program to end.
+  void Pump(Machine& m, bool block) override;
+  void Beep() override;
+  void PrinterByte(uint8_t b) override { spooler_.Add(b); }
+  void PrinterFlush() override { spooler_.Flush(); }
+  DateTime Now() override;
+  void Sleep(uint32_t microseconds) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void Render(Machine& m, bool force);
+  void DrawCell(int row, int col, uint16_t cell, bool mono, bool blink);
+  int PairFor(int fg, int bg);
+  void ReadInput(Machine& m, int timeout_ms);
+  int64_t NowMs() const;
+
+  bool started_ = false;
+  void* screen_ = nullptr;  // the curses SCREEN
+  int colours_ = 0;
+  std::unique_ptr<KeyDecoder> decoder_;
+  PrintSpooler spooler_;
+  // What the terminal shows: cell word plus display style, kUnknown when
+  // it must be drawn again.
+  static constexpr uint32_t kUnknown = 0xFFFFFFFF;
+  std::array<std::array<uint32_t, 80>, 25> shown_{};
+  int shown_mode_ = -1;
+  int cursor_visible_ = -1;
+  int cursor_row_ = -1, cursor_col_ = -1;
+  std::map<int, int> pairs_;  // terminal fg * 256 + bg -> colour pair
+  int next_pair_ = 1;
+  Clock::time_point last_render_{};
+  Machine* machine_ = nullptr;
+};
+
+}  // namespace pc

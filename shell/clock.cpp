@@ -1,0 +1,60 @@
+#include "shell/clock.h"
+
+#include "editor/interface/operations.h"
+#include "platform/machine.h"
+#include "shell/driver.h"
+
+namespace norvile {
+
+uint16_t ClockCounter = 0;
+
+namespace {
+
+// Digits of n from the right, one position to the left each time, until
+// the quotient is 0: shorter numbers leave the template's character.
+void PutDigits(std::string& s, size_t units_pos, int n) {
+  size_t pos = units_pos;
+  do {
+    s[pos] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0 && pos-- > 0);
+}
+
+}  // namespace
+
+std::string TimeString() {
+  const pc::Frontend::DateTime t = pc::Pc().Now();
+  std::string s = "  :0  am";
+  int hour = t.hour;
+  bool pm = false;
+  if (hour == 0) {
+    hour = 12;
+  } else if (hour == 12) {
+    pm = true;
+  } else if (hour > 12) {
+    hour -= 12;
+    pm = true;
+  }
+  if (pm) s[6] = 'p';
+  PutDigits(s, 4, t.minute);
+  if (t.second % 2 != 0) s[2] = ' ';
+  PutDigits(s, 1, hour);
+  return s;
+}
+
+std::string DateString() {
+  const pc::Frontend::DateTime t = pc::Pc().Now();
+  std::string s = "0 /0 /0 ";
+  PutDigits(s, 7, t.year % 100);
+  PutDigits(s, 4, t.day);
+  PutDigits(s, 1, t.month);
+  return s;
+}
+
+void ClockTick(uint16_t, uint16_t) {
+  const WindowGeometry& w = Window();
+  if (ClockCounter % 64 == 0 && w.top == 0 && w.width == 80) WriteAt(0, 72, "\xFF\x04" + TimeString());
+  ++ClockCounter;
+}
+
+}  // namespace norvile

@@ -1,0 +1,61 @@
+// The program on a Unix terminal: the stand-in PC with the terminal as its
+// screen and keyboard and the Unix file system as drive C:, running the
+// program's main line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos_volume.h"
+#include "platform/machine.h"
+#include "platform/terminal/terminal_frontend.h"
+#include "shell/driver.h"
+
+namespace {
+
+// The process's working directory, which becomes C:'s current directory.
+// When it cannot be found (it was removed) the path the shell had is kept,
+// so that DOS reports the failure instead of pretending to be at the root.
+std::string WorkingDirectory() {
+  std::vector<char> buf(4096);
+  if (getcwd(buf.data(), buf.size())) return buf.data();
+  const char* pwd = getenv("PWD");
+  return pwd && pwd[0] == '/' ? pwd : "/nonexistent";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::TerminalFrontend terminal;
+  std::string error;
+  if (!terminal.Start(error)) {
+    std::fprintf(stderr, "norvile: %s\n", error.c_str());
+    return 1;
+  }
+  int code = 255;
+  try {
+    const pc::Adapter adapter = terminal.Colours() >= 8 ? pc::Adapter::kEga : pc::Adapter::kMda;
+    pc::Machine machine(terminal, adapter, std::make_unique<pc::DosVolume>("/", WorkingDirectory()));
+    pc::InstallPc(&machine);
+    // The screen as DOS leaves it after CLS: blanks in light grey on black.
+    machine.SetVideoMode(machine.GetVideoMode());
+    std::vector<std::string> args = {"norvile"};
+    if (argc > 1) args.push_back(machine.dos().ToDosArgument(argv[1]));
+    try {
+      code = norvile::RunProgram(args);
+    } catch (const pc::ProgramEnd& end) {
+      code = end.code;
+    } catch (const pc::Hangup&) {
+      code = 255;  // the terminal went away or the program was told to end
+    }
+    terminal.Finish(&machine);
+    pc::InstallPc(nullptr);
+  } catch (const std::exception& e) {
+    terminal.Finish(nullptr);
+    std::fprintf(stderr, "norvile: %s\n", e.what());
+  }
+  return code;
+}

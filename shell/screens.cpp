@@ -1,0 +1,101 @@
+#include "shell/screens.h"
+
+#include <cstring>
+
+#include "editor/interface/operations.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "shell/clock.h"
+#include "shell/screen_images.h"
+
+namespace norvile {
+namespace {
+
+uint8_t* ScreenBuffer = nullptr;
+bool ColourDisplay = false;
+uint16_t VideoSegment = pc::kMonoSegment;
+uint8_t HelpPageIndex = 0;
+
+// The colour adapter's mode-control register: 80x25 text, colour burst
+// off, blinking on, with the video signal off and on.
+constexpr uint16_t kModeControlPort = 0x3D8;
+constexpr uint8_t kVideoOff = 0x25;
+constexpr uint8_t kVideoOn = 0x2D;
+
+constexpr int kKeyEsc = 27;
+constexpr int kKeyF1 = 1059;
+constexpr int kKeyPgUp = 1073;
+constexpr int kKeyPgDn = 1081;
+constexpr int kExtendedKey = 1000;
+
+// A key as the driver reads it: an extended key is 1000 plus its scan code.
+int ReadKeyCode() {
+  int key = pc::console::ReadChar();
+  if (key == 0 && pc::console::KeyPressed()) key = kExtendedKey + pc::console::ReadChar();
+  return key;
+}
+
+}  // namespace
+
+void ScreenBufferStartup() {
+  pc::Machine& m = pc::Pc();
+  ScreenBuffer = m.HeapAlloc(kScreenBytes);
+  // The console's start-up has already left any graphics mode.
+  ColourDisplay = m.GetVideoMode() != 7;
+  VideoSegment = ColourDisplay ? pc::kColourSegment : pc::kMonoSegment;
+  HelpPageIndex = 0;
+}
+
+void FillCells(uint8_t* base, size_t offset, size_t count, uint16_t cell) {
+  uint8_t* p = base + offset;
+  for (size_t i = 0; i < count; ++i, p += 2) {
+    p[0] = static_cast<uint8_t>(cell);
+    p[1] = static_cast<uint8_t>(cell >> 8);
+  }
+}
+
+void CopyToScreen(const uint8_t* buffer) {
+  pc::Machine& m = pc::Pc();
+  // Switching the colour display off for the copy hides the snow that
+  // writes during the display period cause on early colour adapters.
+  if (ColourDisplay) m.OutPort(kModeControlPort, kVideoOff);
+  std::memcpy(m.VideoMemory(VideoSegment), buffer, kScreenBytes);
+  if (ColourDisplay) m.OutPort(kModeControlPort, kVideoOn);
+}
+
+void ShowScreenImage(const uint16_t* image, uint16_t count) {
+  std::memset(ScreenBuffer, 0, kScreenBytes);
+  size_t position = 0;  // in cells
+  for (size_t index = 0; index < count;) {
+    const uint16_t w = image[index++];
+    if ((w & kMarkerMask) == kMarkerMask) {
+      const size_t n = w ^ kMarkerMask;
+      const uint16_t cell = image[index++];
+      // Cells beyond the screen are dropped.
+      const size_t fits = position < kScreenCells ? kScreenCells - position : 0;
+      if (cell != kSkipCell) FillCells(ScreenBuffer, 2 * position, n < fits ? n : fits, cell);
+      position += n;
+    } else {
+      if (position < kScreenCells) FillCells(ScreenBuffer, 2 * position, 1, w);
+      ++position;
+    }
+  }
+  CopyToScreen(ScreenBuffer);
+}
+
+void ShowTitleScreen() { ShowScreenImage(TitleImage.words, TitleImage.count); }
+
+void ShowHelp() {
+  pc::Pc().SetCursor(26, 0);  // off the visible screen
+  for (;;) {
+    const ScreenImage& page = HelpImages[HelpPageIndex];
+    ShowScreenImage(page.words, page.count);
+    WriteAt(0, 72, DateString());
+    const int key = ReadKeyCode();
+    if (key == kKeyPgDn) HelpPageIndex = static_cast<uint8_t>((HelpPageIndex + 1) % 3);
+    if (key == kKeyPgUp) HelpPageIndex = static_cast<uint8_t>((HelpPageIndex + 2) % 3);
+    if (key == kKeyEsc || key == kKeyF1) return;
+  }
+}
+
+}  // namespace norvile

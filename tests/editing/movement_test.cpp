@@ -1,0 +1,218 @@
+// Cursor movement and scrolling in a window of 24 text rows: where each
+// command leaves the cursor and the window, and that the screen it leaves
+// (scrolled, partly redrawn) is the one a full repaint shows.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor/editing/movement.h"
+#include "editing/window_check.h"
+#include "engine/fixture.h"
+
+namespace {
+
+using window_check::LineIndex;
+using window_check::RunChecked;
+
+// 100 lines of different lengths; Edit adds an empty line 100.
+std::string NumberedLines() {
+  std::string text;
+  for (int i = 0; i < 100; ++i) {
+    text += "line " + std::to_string(i);
+    for (int w = 0; w < i % 5; ++w) text += " ab";
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A line wider than the window, a short line, a tab, a plain line.
+std::string WideLines() {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "0123456789";
+  return text + "\r\nshort\r\n\tx\r\nabcdefghij\r\n";
+}
+
+enum TextKind { kNumbered, kWide, kFullLine };
+
+std::string TextOf(TextKind kind) {
+  switch (kind) {
+    case kNumbered:
+      return NumberedLines();
+    case kWide:
+      return WideLines();
+    case kFullLine:
+      break;
+  }
+  return std::string(248, 'x') + "\r\n";  // the longest line that loads whole
+}
+
+struct MoveCase {
+  const char* name;
+  TextKind text;
+  const char* keys;  // groups separated by |
+  int top, line, row, col, hscroll;
+};
+
+class Moves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(Moves, LeaveCursorWindowAndScreenRight) {
+  const MoveCase& c = GetParam();
+  EditorFixture f(TextOf(c.text));
+  RunChecked(f, c.keys);
+  norvile::Engine& e = f.engine();
+  EXPECT_EQ(LineIndex(e, e.WindowTopLine), c.top);
+  EXPECT_EQ(LineIndex(e, e.CurLineStart), c.line);
+  EXPECT_EQ(e.CursorRow, c.row);
+  EXPECT_EQ(e.CursorPtr, c.col);
+  EXPECT_EQ(e.HScroll, c.hscroll);
+  EXPECT_FALSE(e.d.ModifiedFlags & 1) << "a move set the modified flag";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window24, Moves,
+    ::testing::Values(
+        // Pages move R - 1 = 23 lines; the last page leaves only the last line.
+        MoveCase{"PageDown", kNumbered, "^C", 23, 23, 1, 1, 0},
+        MoveCase{"PgDnTwice", kNumbered, "<PgDn>|<PgDn>", 46, 46, 1, 1, 0},
+        MoveCase{"PageDownKeepsTheRow", kNumbered, "^X^X^X|^C", 23, 26, 4, 1, 0},
+        MoveCase{"PageUpBack", kNumbered, "^C|^C|^R", 23, 23, 1, 1, 0},
+        MoveCase{"PageUpStopsAtTheTop", kNumbered, "^X^X|<PgUp>", 0, 0, 1, 1, 0},
+        MoveCase{"PageDownToTheEnd", kNumbered, "^C|^C|^C|^C|^C", 100, 100, 1, 1, 0},
+        // Window top and bottom; one line past the bottom scrolls one row.
+        MoveCase{"WindowBottom", kNumbered, "^Q^X", 0, 22, 23, 1, 0},
+        MoveCase{"DownFromRow23", kNumbered, "^Q^X|^X", 1, 23, 23, 1, 0},
+        MoveCase{"DownTwiceFromRow23", kNumbered, "^Q^X|^X|^X", 2, 24, 23, 1, 0},
+        MoveCase{"WindowTop", kNumbered, "<CtrlEnd>|<CtrlHome>", 0, 0, 1, 1, 0},
+        MoveCase{"UpFromRow1", kNumbered, "^C|^E", 22, 22, 1, 1, 0},
+        MoveCase{"UpOnTheFirstLine", kNumbered, "^E|^Q^E", 0, 0, 1, 1, 0},
+        // ^W and ^Z scroll the window and keep the cursor inside it.
+        MoveCase{"ScrollUpAtTheTop", kNumbered, "^W", 0, 0, 1, 1, 0},
+        MoveCase{"ScrollUp", kNumbered, "^C|^W", 22, 23, 2, 1, 0},
+        MoveCase{"ScrollUpFromRow23", kNumbered, "^Q^X|^C|^W", 22, 44, 23, 1, 0},
+        MoveCase{"ScrollDownTakesTheTopLine", kNumbered, "^Z", 1, 1, 1, 1, 0},
+        MoveCase{"ScrollDownKeepsTheLine", kNumbered, "^X^X^X|^Z", 1, 3, 3, 1, 0},
+        MoveCase{"ScrollDownAtTheEnd", kNumbered, "^Q^C|^Z", 78, 100, 23, 1, 0},
+        // Text top and bottom.
+        MoveCase{"TextBottom", kNumbered, "^Q^C", 78, 100, 23, 1, 0},
+        MoveCase{"DownOnTheLastLine", kNumbered, "^Q^C|<Down>", 78, 100, 23, 1, 0},
+        MoveCase{"TextTop", kNumbered, "^Q^C|<CtrlPgUp>", 0, 0, 1, 1, 0},
+        // ^Q^P to one or two lines above or below the window.
+        MoveCase{"BackOneAboveTheWindow", kNumbered, "^Q^C|^R|^Q^C|^Q^P", 77, 77, 1, 1, 0},
+        MoveCase{"BackTwoAboveTheWindow", kNumbered, "^Q^C|^R|^E|^Q^C|^Q^P", 76, 76, 1, 1, 0},
+        MoveCase{"BackOneBelowTheWindow", kNumbered, "^Q^X|^X|^X|^W|^W|^Q^P", 1, 23, 23, 1, 0},
+        MoveCase{"BackTwoBelowTheWindow", kNumbered, "^Q^X|^X|^X|^Q^R|^Q^P", 2, 24, 23, 1, 0},
+        MoveCase{"PreviousPosition", kNumbered, "<Down><Right>|^Q^C|^Q^P", 1, 1, 1, 2, 0},
+        MoveCase{"PreviousPositionTwice", kNumbered, "<Down><Right>|^Q^C|^Q^P|^Q^P", 78, 100, 23, 1, 0},
+        // Type-ahead: the moves run before the window is repainted.
+        MoveCase{"ThirtyDownsAhead", kNumbered,
+                 "^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X", 8, 30, 23, 1, 0},
+        MoveCase{"MixedAhead", kNumbered, "^C^C^E^E^X^Q^X^W^Z", 44, 65, 22, 1, 0},
+        // Columns: horizontal scrolling, short lines, tabs.
+        MoveCase{"LineEndScrollsRight", kWide, "^Q^D", 0, 0, 1, 101, 22},
+        MoveCase{"LineHomeScrollsBack", kWide, "^Q^D|<Home>", 0, 0, 1, 1, 0},
+        MoveCase{"LeftAfterTheEnd", kWide, "<End>|^S", 0, 0, 1, 100, 22},
+        MoveCase{"RightToColumn78", kWide,
+                 "<Right><Right><Right><Right><Right><Right><Right><Right><Right><Right>"
+                 "<Right><Right><Right><Right><Right><Right><Right><Right><Right><Right>"
+                 "<Right><Right><Right><Right><Right><Right><Right><Right><Right><Right>"
+                 "<Right><Right><Right><Right><Right><Right><Right><Right><Right><Right>"
+                 "<Right><Right><Right><Right><Right><Right><Right><Right><Right><Right>"
+                 "<Right><Right><Right><Right><Right><Right><Right><Right><Right><Right>"
+                 "<Right><Right><Right><Right><Right><Right><Right><Right><Right><Right>"
+                 "<Right><Right><Right><Right><Right><Right><Right><Right>|^D",
+                 0, 0, 1, 80, 1},
+        MoveCase{"DownKeepsTheScrolledColumn", kWide, "^Q^D|^X", 0, 1, 2, 101, 22},
+        MoveCase{"DownOntoATab", kWide, "<Right><Right><Right>|^X|^X", 0, 2, 3, 9, 0},
+        MoveCase{"UpOntoATab", kWide, "^X^X^X|<Right><Right><Right>|^E", 0, 2, 3, 9, 0},
+        MoveCase{"LeftIntoATab", kWide, "^X^X|^D|^S", 0, 2, 3, 1, 0},
+        MoveCase{"LeftInColumn1", kWide, "^S|<Left>", 0, 0, 1, 1, 0},
+        MoveCase{"BackToAScrolledColumn", kWide, "^Q^D|^Q^C|^Q^P", 0, 0, 1, 101, 22},
+        MoveCase{"RightStopsAt249", kFullLine, "^Q^D|^D", 0, 0, 1, 249, 170},
+        // Word moves into lines outside the window.
+        MoveCase{"WordLeftAboveTheWindow", kNumbered, "^C|^A", 22, 22, 1, 14, 0},
+        MoveCase{"WordRightBelowTheWindow", kNumbered, "^Q^X|^Q^D|^F", 1, 23, 23, 1, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Moves, LineDownOntoAShorterLineKeepsTheColumnForTyping) {
+  EditorFixture f("0123456789012345678901234567890123456789\r\nabcdefghij\r\n", pc::Adapter::kEga, 0);
+  std::string rights;
+  for (int i = 0; i < 29; ++i) rights += "^D";
+  f.rig.Type(rights + "^X");
+  f.rig.Then([&] {
+    EXPECT_EQ(f.engine().CursorPtr, 30);
+    EXPECT_EQ(f.Row(2), "abcdefghij");
+  });
+  f.rig.Type("x");
+  f.rig.Then([&] { EXPECT_EQ(f.Row(2), "abcdefghij                   x"); });
+  ASSERT_EQ(f.Edit("<Esc>"), 1);
+  EXPECT_EQ(f.Text(), "0123456789012345678901234567890123456789\r\nabcdefghij                   x\r\n");
+}
+
+struct WordCase {
+  const char* name;
+  const char* text;
+  uint16_t start;  // CursorOffset
+  const char* keys;
+  int line, col;
+};
+
+class Words : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(Words, StopWhereTheNextOrPreviousWordStarts) {
+  const WordCase& c = GetParam();
+  EditorFixture f(c.text);
+  f.desc.d.CursorOffset = c.start;
+  RunChecked(f, c.keys);
+  norvile::Engine& e = f.engine();
+  EXPECT_EQ(LineIndex(e, e.CurLineStart), c.line);
+  EXPECT_EQ(e.CursorPtr, c.col);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WordMoves, Words,
+    ::testing::Values(
+        WordCase{"RightOverAPlus", "a+b\r\n", 0, "^F", 0, 3},
+        WordCase{"RightOverSeveralDelimiters", "x := (y)\r\n", 0, "<CtrlRight>", 0, 7},
+        WordCase{"RightInTheLastWord", "foo bar\r\nbaz\r\n", 4, "^F", 0, 8},
+        WordCase{"RightAgainToTheNextLine", "foo bar\r\nbaz\r\n", 4, "^F|^F", 1, 1},
+        WordCase{"RightPassesBlankLines", "foo bar\r\n\r\n  \r\n  baz\r\n", 4, "^F|^F", 3, 3},
+        WordCase{"RightFromTheEndToAnIndentedWord", "ab\r\n (c)\r\n", 2, "^F", 1, 3},
+        WordCase{"RightAtTheEndOfTheText", "abc", 0, "^F|^F", 0, 4},
+        WordCase{"RightIntoTheEmptyLastLine", "abc\r\n", 0, "^F|^F", 1, 1},
+        WordCase{"LeftToTheWordStart", "foo bar\r\n", 6, "^A", 0, 5},
+        WordCase{"LeftTwice", "foo bar\r\n", 6, "^A|<CtrlLeft>", 0, 1},
+        WordCase{"LeftOverDelimiters", "f(x, y)\r\n", 5, "^A", 0, 3},
+        WordCase{"LeftFromColumn1", "abc de\r\nxyz\r\n", 8, "^A", 0, 7},
+        WordCase{"LeftOverABlankLine", "ab\r\n\r\ncd\r\n", 6, "^A|^A", 0, 3},
+        WordCase{"LeftAtTheStartOfTheText", "abc\r\n", 0, "^A", 0, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Moves, GoingToATextPositionStaysInsideTheLine) {
+  // 00h bytes look like tab fillers and are not counted on the way to the
+  // position, so a walk to a position in a run of them would run on past
+  // the line buffer's end.
+  std::string text(240, '\0');
+  text += "\r\nabc\r\n";
+  EditorFixture f(text);
+  f.desc.d.CursorOffset = 200;
+  RunChecked(f, "");
+  EXPECT_LE(f.engine().CursorPtr, 249);
+  EXPECT_EQ(LineIndex(f.engine(), f.engine().CurLineStart), 0);
+}
+
+TEST(Moves, CursorLeftNeverLeavesColumn1) {
+  // A line that starts with 00h bytes: the walk left over "fillers" stops
+  // in column 1.
+  EditorFixture f(std::string("\0\0x\r\n", 5));
+  f.rig.Then([&] {
+    norvile::Engine& e = f.engine();
+    ASSERT_EQ(e.CursorPtr, 3);
+    norvile::CursorLeft(e);
+    EXPECT_EQ(e.CursorPtr, 1);
+    norvile::CursorLeft(e);
+    EXPECT_EQ(e.CursorPtr, 1);
+  });
+  ASSERT_EQ(f.Edit("<Esc>"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Checks shared by the movement and deletion tests: the window that the
+// commands left on screen, with their scrolls and partial redraws, must be
+// the window that a full repaint of the same state draws.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/engine/display.h"
+#include "engine/fixture.h"
+
+namespace window_check {
+
+// The line number (from 0) of the line starting at p.
+inline int LineIndex(norvile::Engine& e, uint16_t p) {
+  int n = 0;
+  for (uint16_t q = e.d.TextBase; q < p; ++q)
+    if (e.at(q) == 0x0A) ++n;
+  return n;
+}
+
+// The cells of one screen row, character and attribute bytes.
+inline std::string Cells(pc::Machine& m, int row) {
+  std::string s;
+  for (int c = 0; c < 80; ++c) {
+    const uint16_t cell = m.Cell(row, c);
+    s += static_cast<char>(cell & 0xFF);
+    s += static_cast<char>(cell >> 8);
+  }
+  return s;
+}
+
+// While Edit waits for a key: the cursor rules hold, the status line shows
+// the cursor's line and column, and every text row is as a full repaint
+// draws it.
+inline void ExpectWindowAsRepainted(EditorFixture& f, const std::string& context) {
+  SCOPED_TRACE("after " + context);
+  norvile::Engine& e = f.engine();
+  pc::Machine& m = f.rig.pc();
+  EXPECT_GE(e.CursorRow, 1);
+  EXPECT_LE(e.CursorRow, e.WinLastRow - 1);
+  EXPECT_LT(e.CursorCol, e.WinLastCol);
+  EXPECT_EQ(e.HScroll + e.CursorCol + 1, e.CursorPtr);
+  EXPECT_NE(e.Line[e.CursorPtr], 0x00) << "the cursor rests on a tab filler";
+  EXPECT_EQ(norvile::LineOfRow(e, e.CursorRow), e.CurLineStart) << "the cursor's line is not on its row";
+  uint8_t row = 0, col = 0;
+  m.GetCursor(row, col);
+  EXPECT_EQ(row, e.OutWin[1] + e.CursorRow);
+  EXPECT_EQ(col, e.OutWin[0] + e.CursorCol);
+
+  const std::string status = f.Row(0);
+  ASSERT_GE(status.size(), 23u);
+  EXPECT_EQ(status.substr(6, 5), "Line ");
+  EXPECT_EQ(std::stoi(status.substr(11, 5)), LineIndex(e, e.CurLineStart) + 1);
+  EXPECT_EQ(status.substr(16, 4), "Col ");
+  EXPECT_EQ(std::stoi(status.substr(20, 3)), e.HScroll + e.CursorCol + 1);
+
+  std::vector<std::string> shown;
+  for (int r = 1; r <= e.WinLastRow; ++r) shown.push_back(Cells(m, e.OutWin[1] + r));
+  e.RepaintFromRow = 1;
+  norvile::FinishRepaint(e);
+  norvile::DrawCursorRow(e);
+  norvile::PlaceCursor(e);
+  int first = 0, differing = 0;
+  for (int r = 1; r <= e.WinLastRow; ++r) {
+    if (shown[static_cast<size_t>(r - 1)] == Cells(m, e.OutWin[1] + r)) continue;
+    if (!first) first = r;
+    ++differing;
+  }
+  if (differing)
+    ADD_FAILURE() << differing << " window row(s) differ from a fresh repaint, the first is row " << first
+                  << ", which should show \"" << f.Row(e.OutWin[1] + first) << "\"";
+}
+
+// Runs Edit on groups of keys (separated by |), each typed when the
+// editor has handled the group before, checking the window after each.
+inline void RunChecked(EditorFixture& f, const std::string& groups) {
+  size_t from = 0;
+  for (;;) {
+    const size_t bar = groups.find('|', from);
+    const std::string group = groups.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+    f.rig.Type(group);
+    f.rig.Then([&f, group] { ExpectWindowAsRepainted(f, group); });
+    if (bar == std::string::npos) break;
+    from = bar + 1;
+  }
+  EXPECT_EQ(f.Edit(""), -1);
+}
+
+}  // namespace window_check

@@ -1,0 +1,22 @@
+# Helpers shared by the install and package tests.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs make as a user would, not as a child of the make that runs ctest:
+# the outer make's job server and variables must not leak in.
+clean_make() {
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u DESTDIR -u PREFIX make --no-print-directory "$@"
+}
+
+# Compares two sorted lists given as strings; prints both on a difference.
+same_list() {
+  local what=$1 want=$2 got=$3
+  if [ "$want" != "$got" ]; then
+    echo "expected $what:" >&2; printf '%s\n' "$want" >&2
+    echo "found:" >&2; printf '%s\n' "$got" >&2
+    fail "$what differ"
+  fi
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# `make install` puts exactly the editor, its man page and its README under
+# DESTDIR/PREFIX with the usual modes, and `make uninstall` takes them away
+# again, for the default PREFIX and for another one.
+set -eu
+src=$1
+. "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for prefix in "" /opt/norvile; do
+  dest=$work/dest${prefix//\//_}
+  args=(DESTDIR="$dest")
+  [ -n "$prefix" ] && args+=(PREFIX="$prefix")
+  clean_make -C "$src" install "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install ${args[*]}"; }
+
+  p=${prefix:-/usr/local}
+  p=${p#/}
+  want="755 $p/bin/norvile"
+  [ -e "$src/build/norvile-install" ] && want="$want
+755 $p/bin/norvile-install"
+  want="$want
+644 $p/share/doc/norvile/README.md
+644 $p/share/man/man1/norvile.1"
+  got=$(cd "$dest" && find . -type f -printf '%m %P\n' | sort)
+  same_list "installed files (${args[*]})" "$want" "$got"
+  cmp -s "$src/doc/norvile.1" "$dest/$p/share/man/man1/norvile.1" || fail "man page differs from doc/norvile.1"
+  cmp -s "$src/build/norvile" "$dest/$p/bin/norvile" || fail "bin/norvile differs from build/norvile"
+
+  clean_make -C "$src" uninstall "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall ${args[*]}"; }
+  left=$(cd "$dest" && find . \( -type f -o -type l -o -name norvile \) -printf '%P\n' | sort)
+  same_list "files left after make uninstall (${args[*]})" "" "$left"
+done
+echo "make install and uninstall: ok"

@@ -1,0 +1,178 @@
+// Terminal input decoding, the code page 437 glyphs and the print spooler
+// of the terminal front end, without a terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/print_spooler.h"
+
+namespace pc {
+namespace {
+
+struct KeyCase {
+  const char* what;
+  std::vector<std::string> parts;  // arriving 1 ms apart
+  bool then_wait;                  // no more input for longer than the escape wait
+  std::vector<uint16_t> want;
+  int rings = 0;
+};
+
+const KeyCase kKeyCases[] = {
+    {"Up", {"\x1b[A"}, false, {0x4800}},
+    {"Down, keypad form", {"\x1bOB"}, false, {0x5000}},
+    {"Right", {"\x1b[C"}, false, {0x4D00}},
+    {"Left", {"\x1b[D"}, false, {0x4B00}},
+    {"Ctrl-Up", {"\x1b[1;5A"}, false, {0x8D00}},
+    {"Ctrl-Down", {"\x1b[1;5B"}, false, {0x9100}},
+    {"Ctrl-Right", {"\x1b[1;5C"}, false, {0x7400}},
+    {"Ctrl-Left", {"\x1b[1;5D"}, false, {0x7300}},
+    {"Ctrl-Left, rxvt", {"\x1bOd"}, false, {0x7300}},
+    {"Home", {"\x1b[H"}, false, {0x4700}},
+    {"Home, vt220", {"\x1b[1~"}, false, {0x4700}},
+    {"End", {"\x1b[F"}, false, {0x4F00}},
+    {"End, vt220", {"\x1b[4~"}, false, {0x4F00}},
+    {"PgUp", {"\x1b[5~"}, false, {0x4900}},
+    {"PgDn", {"\x1b[6~"}, false, {0x5100}},
+    {"Ins", {"\x1b[2~"}, false, {0x5200}},
+    {"Del", {"\x1b[3~"}, false, {0x5300}},
+    {"Ctrl-Home", {"\x1b[1;5H"}, false, {0x7700}},
+    {"Ctrl-End", {"\x1b[1;5F"}, false, {0x7500}},
+    {"Ctrl-PgUp", {"\x1b[5;5~"}, false, {0x8400}},
+    {"Ctrl-PgDn", {"\x1b[6;5~"}, false, {0x7600}},
+    {"Ctrl-PgDn, rxvt", {"\x1b[6^"}, false, {0x7600}},
+    {"Ctrl-Ins", {"\x1b[2;5~"}, false, {0x9200}},
+    {"Ctrl-Del", {"\x1b[3;5~"}, false, {0x9300}},
+    {"F1", {"\x1bOP"}, false, {0x3B00}},
+    {"F1, Linux console", {"\x1b[[A"}, false, {0x3B00}},
+    {"F4", {"\x1bOS"}, false, {0x3E00}},
+    {"F5", {"\x1b[15~"}, false, {0x3F00}},
+    {"F6", {"\x1b[17~"}, false, {0x4000}},
+    {"F10", {"\x1b[21~"}, false, {0x4400}},
+    {"Alt-X", {"\x1bx"}, false, {0x2D00}},
+    {"Alt-X with Shift", {"\x1bX"}, false, {0x2D00}},
+    {"Alt-A", {"\x1b" "a"}, false, {0x1E00}},
+    {"Esc alone", {"\x1b"}, true, {0x011B}},
+    {"Esc not yet decided", {"\x1b"}, false, {}},
+    {"Esc, then the letter in time", {"\x1b", "x"}, false, {0x2D00}},
+    {"Esc Esc", {"\x1b\x1b"}, true, {0x011B, 0x011B}},
+    {"Esc, then Enter", {"\x1b\r"}, false, {0x011B, 0x1C0D}},
+    {"sequence split over reads", {"\x1b[", "1;5", "C"}, false, {0x7400}},
+    {"unknown sequence dropped whole", {"\x1b[99;7~x"}, false, {0x2D78}},
+    {"cut-off sequence dropped", {"\x1b[1;"}, true, {}},
+    {"Backspace as DEL", {"\x7f"}, false, {0x0E08}},
+    {"Backspace as ^H", {"\x08"}, false, {0x0E08}},
+    {"Tab", {"\t"}, false, {0x0F09}},
+    {"Enter", {"\r"}, false, {0x1C0D}},
+    {"Ctrl-J", {"\n"}, false, {0x1C0A}},
+    {"Ctrl-Enter reported apart", {"\x1b[13;5u"}, false, {0x1C0A}},
+    {"Ctrl-A", {"\x01"}, false, {0x1E01}},
+    {"Ctrl-K", {"\x0b"}, false, {0x250B}},
+    {"Ctrl-C is a key", {"\x03"}, false, {0x2E03}},
+    {"Ctrl-Space", {std::string(1, '\0')}, false, {0x0300}},
+    {"letters and digits", {"aZ1 "}, false, {0x1E61, 0x2C5A, 0x0231, 0x3920}},
+    {"typed e acute", {"\xc3\xa9"}, false, {0x0082}},
+    {"typed one half", {"\xc2\xbd"}, false, {0x00AB}},
+    {"UTF-8 split over reads", {"\xe2\x94", "\x82"}, false, {0x00B3}},
+    {"not in code page 437", {"\xe2\x82\xac" "a"}, false, {0x1E61}, 1},
+    {"broken UTF-8", {"\xff"}, false, {}, 1},
+};
+
+TEST(TerminalKeys, DecodesTerminalInputToPcKeyWords) {
+  for (const KeyCase& k : kKeyCases) {
+    KeyDecoder d;
+    int64_t t = 1000;
+    for (const std::string& part : k.parts) {
+      d.Feed(part, t);
+      d.Decode(t);
+      ++t;
+    }
+    if (k.then_wait) d.Decode(t + kEscapeWaitMs + 1);
+    EXPECT_EQ(d.keys, k.want) << k.what;
+    EXPECT_EQ(d.rings, k.rings) << k.what;
+  }
+}
+
+TEST(TerminalKeys, WaitsOnlyWhileAnEscapeIsUndecided) {
+  KeyDecoder d;
+  EXPECT_EQ(d.WaitMs(0), -1);
+  d.Feed("\x1b", 100);
+  d.Decode(110);
+  EXPECT_EQ(d.WaitMs(110), kEscapeWaitMs - 10);
+  d.Decode(100 + kEscapeWaitMs);
+  EXPECT_EQ(d.keys, std::vector<uint16_t>{0x011B});
+  EXPECT_EQ(d.WaitMs(200), -1);
+}
+
+TEST(TerminalKeys, TheTerminalsOwnDescriptionAddsSequences) {
+  KeyDecoder d([](const char* cap) { return std::string(cap) == "kf10" ? "\x1b[X" : ""; });
+  d.Feed("\x1b[X\x1b[21~", 0);
+  d.Decode(0);
+  EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x4400, 0x4400}));
+}
+
+TEST(Cp437, GlyphsOfScreenBytes) {
+  const std::pair<uint8_t, char32_t> cases[] = {
+      {0x00, U' '}, {0x01, U'☺'}, {0x18, U'↑'}, {0x41, U'A'}, {0x7F, U'⌂'},
+      {0x82, U'é'}, {0xB3, U'│'}, {0xC9, U'╔'}, {0xDB, U'█'}, {0xFF, U'\u00A0'},
+  };
+  for (auto [byte, glyph] : cases) EXPECT_EQ(kCp437[byte], glyph) << int(byte);
+}
+
+TEST(Cp437, EveryUpperHalfCharacterTypesAsItsOwnByte) {
+  for (int b = 0x80; b < 0x100; ++b) EXPECT_EQ(Cp437FromUnicode(kCp437[static_cast<size_t>(b)]), b);
+  EXPECT_EQ(Cp437FromUnicode(U'€'), -1);
+  EXPECT_EQ(Cp437FromUnicode(U'☺'), -1);
+}
+
+// A spooler that records its job in a file.
+class SpoolerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/norvile-spool-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::ofstream(dir_ + "/fake-lp") << "#!/bin/sh\ncat > \"$NORVILE_TEST_SPOOL\"\n";
+    chmod((dir_ + "/fake-lp").c_str(), 0755);
+    setenv("NORVILE_TEST_SPOOL", (dir_ + "/job").c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Job(PrintSpooler& s) {
+    for (int i = 0; i < 500 && s.Running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      s.Reap();
+    }
+    std::ifstream in(dir_ + "/job", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir_;
+};
+
+TEST_F(SpoolerTest, OnePrintCommandIsOneJob) {
+  PrintSpooler s(dir_ + "/fake-lp");
+  std::string bytes = std::string("line 1\r\nline 2\r\n\f") + std::string(70000, 'x');
+  for (char c : bytes) s.Add(static_cast<uint8_t>(c));
+  EXPECT_TRUE(s.Flush());
+  EXPECT_EQ(Job(s), bytes);
+  EXPECT_TRUE(s.Flush());  // nothing printed since: no job
+  EXPECT_EQ(s.Running(), 0u);
+}
+
+TEST_F(SpoolerTest, NoSpoolerMeansNothingHappens) {
+  PrintSpooler s("norvile-no-such-spooler");
+  s.Add('x');
+  EXPECT_FALSE(s.Flush());
+  EXPECT_EQ(s.Running(), 0u);
+}
+
+}  // namespace
+}  // namespace pc

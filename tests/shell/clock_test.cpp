@@ -1,0 +1,95 @@
+// The status-line clock: the two texts and when the clock is drawn.
+#include <gtest/gtest.h>
+
+#include "engine/fixture.h"
+#include "shell/clock.h"
+#include "shell/driver.h"
+
+namespace {
+
+struct TimeCase {
+  int hour, minute, second;
+  const char* text;
+};
+
+class TimeText : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(TimeText, IsTwelveHourWithBlinkingColon) {
+  rig::Rig r;
+  const TimeCase& c = GetParam();
+  r.fe().now = {2024, 1, 1, c.hour, c.minute, c.second, 0};
+  EXPECT_EQ(norvile::TimeString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, TimeText,
+                         ::testing::Values(TimeCase{0, 5, 0, "12:05 am"}, TimeCase{9, 30, 0, " 9:30 am"},
+                                           TimeCase{9, 30, 1, " 9 30 am"}, TimeCase{13, 7, 42, " 1:07 pm"},
+                                           TimeCase{23, 59, 58, "11:59 pm"}, TimeCase{0, 0, 0, "12:00 am"},
+                                           TimeCase{12, 0, 0, "12:00 pm"}, TimeCase{10, 10, 10, "10:10 am"}));
+
+struct DateCase {
+  int year, month, day;
+  const char* text;
+};
+
+class DateText : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateText, IsZeroPaddedMonthDayYear) {
+  rig::Rig r;
+  const DateCase& c = GetParam();
+  r.fe().now = {c.year, c.month, c.day, 0, 0, 0, 0};
+  EXPECT_EQ(norvile::DateString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, DateText,
+                         ::testing::Values(DateCase{1988, 3, 5, "03/05/88"}, DateCase{2024, 12, 31, "12/31/24"},
+                                           DateCase{2000, 1, 1, "01/01/00"}, DateCase{2009, 10, 9, "10/09/09"}));
+
+class ClockDrawing : public ::testing::Test {
+ protected:
+  ClockDrawing() {
+    norvile::Window() = norvile::WindowGeometry{};
+    norvile::ClockCounter = 0;
+  }
+  ~ClockDrawing() override { norvile::Window() = norvile::WindowGeometry{}; }
+
+  std::string ClockCells() { return f.Row(0).size() > 72 ? f.Row(0).substr(72) : ""; }
+  void Wipe() { norvile::WriteAt(0, 72, "        "); }
+
+  EditorFixture f;
+};
+
+TEST_F(ClockDrawing, DrawnOnTheFirstCallAndEverySixtyFourth) {
+  norvile::ClockTick(1, 0);
+  EXPECT_EQ(ClockCells(), " 9:30 am");
+  for (int col = 72; col < 80; ++col) EXPECT_EQ(f.Attr(0, col), 0x1E) << col;
+  Wipe();
+  for (int call = 2; call <= 64; ++call) {
+    norvile::ClockTick(0, 0);
+    ASSERT_EQ(ClockCells(), "") << "call " << call;
+  }
+  f.rig.fe().now.minute = 31;
+  norvile::ClockTick(0, 0);
+  EXPECT_EQ(ClockCells(), " 9:31 am");
+}
+
+TEST_F(ClockDrawing, CounterWrapsOnTheRhythm) {
+  norvile::ClockCounter = 65535;
+  norvile::ClockTick(0, 0);
+  EXPECT_EQ(ClockCells(), "");
+  EXPECT_EQ(norvile::ClockCounter, 0);
+  norvile::ClockTick(0, 0);
+  EXPECT_EQ(ClockCells(), " 9:30 am");
+}
+
+TEST_F(ClockDrawing, NotDrawnOutsideATopRowOfEightyColumns) {
+  for (norvile::WindowGeometry w : {norvile::WindowGeometry{1, 0, 24, 79, 80}, norvile::WindowGeometry{0, 0, 24, 39, 40}}) {
+    norvile::Window() = w;
+    norvile::ClockCounter = 0;
+    norvile::ClockTick(0, 0);
+    EXPECT_EQ(ClockCells(), "");
+    EXPECT_EQ(norvile::ClockCounter, 1);
+  }
+}
+
+}  // namespace
