@@ -61,16 +61,16 @@ DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/norvile
 .PHONY: install install-files uninstall
 
 install: build
-	@$(MAKE) --no-print-directory install-files
+	@$(MAKE) --no-print-directory install-files BUILD_DIR=build
 
 install-files:
-	install -D -m 0755 $(BUILD_DIR)/norvile $(BINDIR)/norvile
+	install -D -m 0755 $(BUILD_DIR)/norvile "$(BINDIR)/norvile"
 	@if [ -e $(BUILD_DIR)/norvile-install ]; then \
-	  echo "install -D -m 0755 $(BUILD_DIR)/norvile-install $(BINDIR)/norvile-install"; \
-	  install -D -m 0755 $(BUILD_DIR)/norvile-install $(BINDIR)/norvile-install; fi
-	install -D -m 0644 doc/norvile.1 $(MAN1DIR)/norvile.1
-	install -D -m 0644 README.md $(DOCDIR)/README.md
+	  echo 'install -D -m 0755 $(BUILD_DIR)/norvile-install "$(BINDIR)/norvile-install"'; \
+	  install -D -m 0755 $(BUILD_DIR)/norvile-install "$(BINDIR)/norvile-install"; fi
+	install -D -m 0644 doc/norvile.1 "$(MAN1DIR)/norvile.1"
+	install -D -m 0644 README.md "$(DOCDIR)/README.md"
 
 uninstall:
-	rm -f $(BINDIR)/norvile $(BINDIR)/norvile-install $(MAN1DIR)/norvile.1 $(DOCDIR)/README.md
-	@if [ -d $(DOCDIR) ]; then rmdir $(DOCDIR) 2>/dev/null || echo "$(DOCDIR) kept: it holds other files"; fi
+	rm -f "$(BINDIR)/norvile" "$(BINDIR)/norvile-install" "$(MAN1DIR)/norvile.1" "$(DOCDIR)/README.md"
+	@if [ -d "$(DOCDIR)" ]; then rmdir "$(DOCDIR)" 2>/dev/null || echo "$(DOCDIR) kept: it holds other files"; fi

@@ -23,6 +23,10 @@ Reach Follow(const KeyBindings& keys, const KeySequence& typed) {
   if (typed.size() > static_cast<size_t>(kMaxSequence)) return {Reach::kTooLong, {}};
   if (typed.empty()) return {Reach::kNothing, {}};
   if (typed[0] >= 0x20 && typed[0] <= 0x7E) return {Reach::kText, {}};
+  for (size_t i = 1; i < typed.size(); ++i) {
+    const uint8_t k = static_cast<uint8_t>(typed[i] & ~0x20);
+    if (typed[i - 1] != 0x00 && k >= 'A' && k <= 'Z') return {Reach::kUnmatchable, {}};
+  }
   const std::vector<uint8_t> secondary = TableBytes(keys.secondary);
   const std::vector<uint8_t> primary = TableBytes(keys.primary);
   const std::array<std::pair<Entry::Table, const uint8_t*>, 3> tables = {{

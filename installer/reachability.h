@@ -25,12 +25,13 @@ struct Entry {
 
 struct Reach {
   enum Kind {
-    kRuns,     // the keys complete `by`
-    kWaits,    // after the last key `by` still waits for more keys
-    kEndsEarly,// `by` is complete before the last key
-    kText,     // the first key is typed as an ordinary character
-    kTooLong,  // more than three keys never match
-    kNothing,  // no entry matches
+    kRuns,         // the keys complete `by`
+    kWaits,        // after the last key `by` still waits for more keys
+    kEndsEarly,    // `by` is complete before the last key
+    kText,         // the first key is typed as an ordinary character
+    kTooLong,      // more than three keys never match
+    kUnmatchable,  // a letter after a key other than 00h: typed, it is folded
+    kNothing,      // no entry matches
   } kind;
   Entry by;
 };

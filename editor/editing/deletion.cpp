@@ -88,7 +88,15 @@ void JoinNextLine(Engine& e) {
     EnsureLineLoaded(e);
     return;
   }
-  ShiftText(e, static_cast<uint16_t>(next - 2), -2);
+  // The stored line ends in its CR; bytes that a CR without LF hid between
+  // it and the LF stay, and come into view in the joined line.
+  const uint16_t cr = BufferToText(e, e.CursorPtr);
+  if (next - cr > 2) {
+    ShiftText(e, static_cast<uint16_t>(next - 1), -1);
+    ShiftText(e, cr, -1);
+  } else {
+    ShiftText(e, static_cast<uint16_t>(next - 2), -2);
+  }
   RemoveCursorRow(e);
   EnsureLineLoaded(e);
 }
@@ -111,7 +119,9 @@ void DeleteLine(Engine& e) {
     EnsureLineLoaded(e);
     return;
   }
-  ShiftText(e, e.CurLineStart, -2);
+  // The stored line is its CR and LF, and whatever a CR without LF hid
+  // in front of the LF: the whole line goes.
+  ShiftText(e, e.CurLineStart, -(next - e.CurLineStart));
   RemoveCursorRow(e);
   EnsureLineLoaded(e);
 }

@@ -26,6 +26,7 @@ uint16_t FillersAfterTab(uint16_t col) { return static_cast<uint16_t>(7 - ((col 
 
 bool LoadLine(Engine& e) {
   e.LineState |= kLineLoaded;
+  e.LineTooLong = 0;
   e.LoadedLineLength = 0;
   e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
   e.LineBlockFlags = 0;
@@ -61,6 +62,9 @@ bool LoadLine(Engine& e) {
     ++p;
   }
   if (too_long) {
+    // Should the break find no room, the line stays loaded as it is: the
+    // store then gives back exactly what was read, so nothing is lost.
+    e.LineTooLong = 1;
     TakeMessageLine(e, true);
     WriteError(e, "Line too long - CR inserted");
     PressEsc(e);
@@ -99,14 +103,27 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   if (d != 0) ShiftText(e, e.CurLineStart, -d);
   e.LineState &= static_cast<uint8_t>(~kLineLoaded);
   uint16_t w = e.CurLineStart;
+  uint16_t fillers_left = 0;
+  bool dropped_nul = false;
   for (uint16_t c = 1; c <= end_col; ++c) {
     if (c == e.LineBlockBegin) e.d.BlockBegin = w;
     if (c == e.LineBlockEnd) e.d.BlockEnd = w;
     uint8_t b = e.Line[c];
     if (c == end_col && b == 0x00) b = ' ';  // the last column always counts
+    if (b == 0x09) {
+      fillers_left = FillersAfterTab(c);
+    } else if (b == 0x00) {
+      if (fillers_left == 0) dropped_nul = true;
+      else --fillers_left;
+    } else {
+      fillers_left = 0;
+    }
     if (b != 0x00) e.at(w++) = b;
   }
   e.at(static_cast<uint16_t>(w - 1)) = 0x0D;
+  // A NUL of the text showed as a blank in the cursor row and is gone now:
+  // the row is drawn again from the text.
+  if (dropped_nul) RequestRepaint(e, e.CursorRow);
 }
 
 uint16_t LastNonBlank(const Engine& e) {

@@ -101,6 +101,13 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
       break;
     }
     ++p;
+    if (b == 0x0A) {
+      // An LF without its CR still ends the line, as it does for the
+      // cursor; it shows as a highlighted J so the missing CR is seen.
+      PutByte(e, n++, b, attr);
+      line_done = true;
+      break;
+    }
     if (b == 0x09) {
       unsigned stop = (col / 8 + 1) * 8;
       while (col < stop && n < width) {

@@ -39,6 +39,13 @@ void Step(Engine& e) {
   // The cursor never rests inside a tab.
   EnsureLineLoaded(e);
   while (e.CursorPtr < kTooLongColumn && e.Line[e.CursorPtr] == 0x00) CursorRight(e);
+  // A long message ran into the text rows: they are drawn again, the
+  // cursor row (which the repaint skips) too. A held one stays until its key.
+  if (e.MessageRows && !(e.LineState & kMessageHeld)) {
+    RequestRepaint(e, 1);
+    if (e.CursorRow <= e.MessageRows) DrawCursorRow(e);
+    e.MessageRows = 0;
+  }
   RepaintPending(e);
   if (e.LineState & kMessageHeld) {
     e.LineState &= static_cast<uint8_t>(~kMessageHeld);

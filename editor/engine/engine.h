@@ -57,6 +57,7 @@ struct Engine {
   uint16_t TabStartPtr;
   uint8_t WordRightFromEnd;
   uint8_t LineOverflow;  // an opened column pushed content past column 248
+  uint8_t LineTooLong;   // the buffer holds the first 250 columns of a line still to be broken
 
   // PositionHistory: pair 0 is (CurLineStart, CursorPtr).
   uint16_t PrevLineStart;
@@ -120,6 +121,10 @@ struct Engine {
   uint8_t LastLockBits;
 
   uint8_t Scratch[8];
+
+  // Text rows that a message longer than the status line ran into; the
+  // edit loop draws them again once the message is done.
+  uint8_t MessageRows;
 
   // The text byte at absolute position p.
   uint8_t& at(uint16_t p) { return buf[p]; }

@@ -9,12 +9,14 @@
 namespace norvile {
 namespace {
 
-// A message that wrapped past the status row covered text rows: they are
-// drawn again after it.
+// A message that wrapped past the status row covered text rows: the edit
+// loop draws them again once the message is done.
 void NoteWrap(Engine& e) {
   uint8_t row, col;
   pc::Pc().GetCursor(row, col);
-  if (row > e.OutWin[1]) RequestRepaint(e, 1);
+  if (row <= e.OutWin[1]) return;
+  const int rows = row - e.OutWin[1];
+  if (rows > e.MessageRows) e.MessageRows = static_cast<uint8_t>(rows);
 }
 
 void Write(Engine& e, const char* s) {
@@ -39,6 +41,7 @@ void ShowInputChar(Engine& e, uint8_t c) {
   } else {
     WriteChar(e, c);
   }
+  NoteWrap(e);  // a long prompt and answer can run past the status row
 }
 
 void EraseOne(Engine& e, InputField& f) {
@@ -136,6 +139,7 @@ void WriteNumber(Engine& e, uint16_t n, int width) {
   } while (n);
   for (int i = len - 1; i >= 0; --i) WriteChar(e, static_cast<uint8_t>(digits[i]));
   for (int i = len; i < width; ++i) WriteChar(e, ' ');
+  NoteWrap(e);
 }
 
 void PressEsc(Engine& e) {
@@ -151,6 +155,7 @@ bool AskYesNo(Engine& e) {
     if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
     if (k == 'Y' || k == 'N') {
       WriteChar(e, k);
+      NoteWrap(e);
       return k == 'Y';
     }
   }

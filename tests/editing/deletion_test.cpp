@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"WordJoinsAtTheEnd", "abc\r\ndef\r\n", 3, "^T", "abcdef\r\n"},
         DeleteCase{"WordJoinsAtTheCursorColumn", "abc\r\ndef\r\n", 3, "^D^D^D^D^T", "abc    def\r\n"},
         DeleteCase{"WordOnTheLastLine", "abc", 3, "^D^D^T", "abc"},
+        DeleteCase{"JoinBringsHiddenBytesIntoView", "ab\rXY\ncd\r\n", 2, "^T", "abXYcd\r\n"},
+        DeleteCase{"LeftJoinBehindAHiddenPart", "ab\rX\ncd\r\n", 5, "<BS>", "abXcd\r\n"},
         // ^Q^Y: the rest of the line.
         DeleteCase{"ToLineEnd", "hello world\r\nnext\r\n", 5, "^Q^Y", "hello\r\nnext\r\n"},
         DeleteCase{"ToLineEndFromColumn1", "hello\r\nnext\r\n", 0, "^Q^Y", "\r\nnext\r\n"},
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"RestoreAfterAJoin", "abc\r\ndef\r\n", 0, "^Q^D^Tx^Q^L", "abcdef\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(Deletes, JoinAtTheWindowBottomRedrawsTheLastRow) {
+TEST(Deletes, JoinsAndLineDeletionsAtTheWindowEdges) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "row " + std::to_string(i) + "\r\n";
   EditorFixture f(text, pc::Adapter::kEga, kInsert);
@@ -89,6 +91,13 @@ TEST(Deletes, JoinAtTheWindowBottomRedrawsTheLastRow) {
     ExpectWindowAsRepainted(f, "the line deletion");
     EXPECT_EQ(f.Row(23), "row 24");
     EXPECT_EQ(f.Row(24), "row 25");
+  });
+  // Backspace on the window's first row joins onto the line above it.
+  f.rig.Type("^C^Q^E<BS>");
+  f.rig.Then([&f] {
+    ExpectWindowAsRepainted(f, "the join above the window");
+    EXPECT_EQ(f.Row(1), "row 24row 25");
+    EXPECT_EQ(f.Row(2), "row 26");
   });
   ASSERT_EQ(f.Edit("<Esc>"), 1);
 }
@@ -141,6 +150,30 @@ TEST(Deletes, TrackedPositionsFollowDeletedLines) {
   EXPECT_EQ(f.Text(), "aacc\r\n");
   EXPECT_EQ(f.desc.d.BlockBegin, 1);
   EXPECT_EQ(f.desc.d.BlockEnd, 2);
+}
+
+// The whole program on a file of several pages: PC keys and control keys,
+// then Alt-X saves.
+TEST(Deletes, EditingAMultiPageFileSavesTheExactBytes) {
+  auto line = [](int i) { return std::string("line ") + (i < 10 ? "0" : "") + std::to_string(i) + "\r\n"; };
+  std::string text, expected = "00\r\n";
+  for (int i = 0; i < 60; ++i) text += line(i);
+  for (int i = 1; i < 60; ++i) {
+    if (i == 23) continue;  // ^Y
+    if (i == 25)
+      expected += "line 2\r\n";  // Backspace at its end
+    else if (i == 48)
+      expected += "line 4\r\n";  // ^Q^Y from column 7
+    else if (i == 59)
+      expected += "line 59";  // the last line break joined away
+    else
+      expected += line(i);
+  }
+  rig::Rig r;
+  r.WriteFile("pages.txt", text);
+  r.Type("<PgDn>^Y<Down><End><BS>^C^Q^Y<CtrlPgUp>^T<Del>^Q^C<BS><Alt-X>");
+  EXPECT_EQ(r.RunProgram({"pages.txt"}), 0);
+  EXPECT_EQ(r.ReadFile("pages.txt"), expected + "\x1A");
 }
 
 }  // namespace

@@ -200,6 +200,23 @@ TEST(Moves, GoingToATextPositionStaysInsideTheLine) {
   EXPECT_EQ(LineIndex(f.engine(), f.engine().CurLineStart), 0);
 }
 
+TEST(Moves, AMoveWhoseLineCannotBeStoredStaysInTheLine) {
+  // Room for the text and the line end that Edit adds, not for three more bytes.
+  EditorFixture f("abc\r\ndef\r\n", pc::Adapter::kEga, 1, norvile::kTextBase + 13);
+  f.rig.Type("xyz^X");
+  f.rig.Then([&f] { EXPECT_EQ(f.Row(0), "ERROR: Out of space. Press <ESC>"); });
+  f.rig.Type("<Esc>");
+  f.rig.Then([&f] {
+    norvile::Engine& e = f.engine();
+    EXPECT_EQ(LineIndex(e, e.CurLineStart), 0);
+    EXPECT_EQ(e.CursorPtr, 4);
+    EXPECT_EQ(f.Row(1), "xyzabc");
+    window_check::ExpectWindowAsRepainted(f, "the failed move");
+  });
+  ASSERT_EQ(f.Edit("^Q^L^X<Esc>"), 1);
+  EXPECT_EQ(f.Text(), "abc\r\ndef\r\n");
+}
+
 TEST(Moves, CursorLeftNeverLeavesColumn1) {
   // A line that starts with 00h bytes: the walk left over "fillers" stops
   // in column 1.

@@ -41,7 +41,8 @@ void CheckEngine(pc::Machine& m) {
                      e.WindowTopLine, e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
     if (p < lo || p > hi) Fail("tracked position outside the text");
   if (e.CursorPtr < 1 || e.CursorPtr > 250) Fail("cursor outside the line buffer");
-  if (e.Line[249] != ' ' || e.Line[250] != ' ') Fail("line buffer content beyond column 248");
+  if ((e.LineState & norvile::kLineLoaded) && !e.LineTooLong && (e.Line[249] != ' ' || e.Line[250] != ' '))
+    Fail("line buffer content beyond column 248");
   // With nothing pending, the text rows are what a fresh repaint draws.
   if (e.RepaintFromRow <= e.WinLastRow || !e.DisplayEnabled || (e.LineState & norvile::kMessageHeld)) return;
   uint8_t* mem = m.VideoMemory(e.VideoSeg);
@@ -52,6 +53,18 @@ void CheckEngine(pc::Machine& m) {
   e.RepaintFromRow = 1;
   norvile::FinishRepaint(e);
   const bool same = std::memcmp(before.data(), mem, 4000) == 0;
+  if (!same) {
+    for (int r = 0; r < 25; ++r) {
+      if (std::memcmp(before.data() + r * 160, mem + r * 160, 160) == 0) continue;
+      std::string was, fresh;
+      for (int c = 0; c < 80; ++c) {
+        was += static_cast<char>(before[r * 160 + 2 * c]);
+        fresh += static_cast<char>(mem[r * 160 + 2 * c]);
+      }
+      std::fprintf(stderr, "row %d (cursor row %d):\n shown [%s]\n fresh [%s]\n", r, e.CursorRow, was.c_str(),
+                   fresh.c_str());
+    }
+  }
   std::memcpy(mem, before.data(), 4000);
   m.SetCursor(row, col);
   e.CurAttr = attr;

@@ -14,11 +14,11 @@ fi
 deb=$(ls "$out"/norvile_*_*.deb) || fail "no package in $out: the build test must run first"
 
 installed=
-trap '[ -n "$installed" ] && dpkg --purge norvile >/dev/null 2>&1 || true' EXIT
+trap '[ -n "$installed" ] && dpkg_waiting /dev/null --purge norvile || true' EXIT
 
 lists_norvile() { update-alternatives --list editor 2>/dev/null | grep -qx /usr/bin/norvile; }
 
-dpkg -i "$deb" >"$out/install.log" 2>&1 || { cat "$out/install.log" >&2; fail "dpkg -i $deb"; }
+dpkg_waiting "$out/install.log" -i "$deb" || { cat "$out/install.log" >&2; fail "dpkg -i $deb"; }
 installed=1
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\.||')
 for f in $files; do [ -e "$f" ] || fail "$f not installed"; done
@@ -29,7 +29,7 @@ if command -v man >/dev/null; then
   [ "$(man -w norvile 2>/dev/null)" = /usr/share/man/man1/norvile.1.gz ] || fail "man -w norvile does not find the page"
 fi
 
-dpkg --purge norvile >"$out/purge.log" 2>&1 || { cat "$out/purge.log" >&2; fail "dpkg --purge norvile"; }
+dpkg_waiting "$out/purge.log" --purge norvile || { cat "$out/purge.log" >&2; fail "dpkg --purge norvile"; }
 installed=
 for f in $files; do [ ! -e "$f" ] || fail "$f left after purge"; done
 [ ! -e /usr/share/doc/norvile ] || fail "/usr/share/doc/norvile left after purge"

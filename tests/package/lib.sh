@@ -20,3 +20,17 @@ same_list() {
     fail "$what differ"
   fi
 }
+
+# dpkg gives up at once while another dpkg or apt holds its lock (someone
+# installing packages meanwhile): wait for the lock, up to 5 minutes.
+# Usage: dpkg_waiting LOG dpkg-arguments...
+dpkg_waiting() {
+  local log=$1 i
+  shift
+  for i in $(seq 60); do
+    dpkg "$@" >"$log" 2>&1 && return 0
+    grep -q 'lock.*locked by another process\|could not get lock' "$log" || return 1
+    sleep 5
+  done
+  return 1
+}

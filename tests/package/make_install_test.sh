@@ -9,7 +9,7 @@ src=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for prefix in "" /opt/norvile; do
+for prefix in "" /opt/editors; do
   dest=$work/dest${prefix//\//_}
   args=(DESTDIR="$dest")
   [ -n "$prefix" ] && args+=(PREFIX="$prefix")
@@ -23,13 +23,14 @@ for prefix in "" /opt/norvile; do
   want="$want
 644 $p/share/doc/norvile/README.md
 644 $p/share/man/man1/norvile.1"
+  want=$(sort <<<"$want")
   got=$(cd "$dest" && find . -type f -printf '%m %P\n' | sort)
   same_list "installed files (${args[*]})" "$want" "$got"
   cmp -s "$src/doc/norvile.1" "$dest/$p/share/man/man1/norvile.1" || fail "man page differs from doc/norvile.1"
   cmp -s "$src/build/norvile" "$dest/$p/bin/norvile" || fail "bin/norvile differs from build/norvile"
 
   clean_make -C "$src" uninstall "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall ${args[*]}"; }
-  left=$(cd "$dest" && find . \( -type f -o -type l -o -name norvile \) -printf '%P\n' | sort)
+  left=$(cd "$dest" && find . \( -type f -o -type l -o -path "*/doc/norvile" \) -printf '%P\n' | sort)
   same_list "files left after make uninstall (${args[*]})" "" "$left"
 done
 echo "make install and uninstall: ok"

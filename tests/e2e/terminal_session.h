@@ -1,0 +1,114 @@
+// End-to-end tests run the built editor in a pseudo-terminal under a real
+// terminal emulator and look at what the emulator shows. Two emulators
+// stand behind one vocabulary: libvterm inside the test process, and a
+// private tmux server.
+//
+// The editor runs under a small shell wrapper that records the terminal's
+// modes (stty -g) before and after it and its exit code, then keeps the
+// terminal open so that the last picture can still be read.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+enum class Emulator { kVterm, kTmux };
+
+// One screen cell as the emulator shows it. Colours are palette numbers
+// (0-15 for the basic colours), -1 for the terminal's default.
+struct Cell {
+  std::string glyph;  // UTF-8
+  int fg = -1, bg = -1;
+  bool bold = false, underline = false, blink = false, reverse = false;
+};
+using Grid = std::vector<std::vector<Cell>>;
+
+class Backend;
+
+// Where a test says which terminal it runs in.
+struct TerminalKind {
+  Emulator emulator;
+  const char* term;  // the TERM value the editor sees
+  int colours;       // colours that TERM describes
+};
+std::string Describe(const TerminalKind& k);
+// Names parameterised tests after their terminal.
+template <class Info>
+std::string KindName(const Info& info) {
+  return Describe(info.param);
+}
+inline void PrintTo(const TerminalKind& k, std::ostream* os) { *os << Describe(k); }
+// Whether the emulator can be used here (tmux installed).
+bool Available(Emulator e);
+
+class Session {
+ public:
+  explicit Session(const TerminalKind& kind, int cols = 80, int rows = 25);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The scratch folder the editor runs in, and files in it.
+  const std::string& dir() const { return dir_; }
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+  // Starts `norvile args...` in the scratch folder.
+  void Start(const std::vector<std::string>& args);
+  // Bytes as the terminal sends them for typed keys.
+  void Send(std::string_view bytes);
+  // Waits until text (UTF-8) stands at row, col; false after timeout_ms.
+  bool WaitFor(int row, int col, std::string_view text, int timeout_ms = 5000);
+  // Waits until the file holds exactly these bytes.
+  bool WaitForFile(const std::string& name, const std::string& bytes, int timeout_ms = 5000);
+  // The screen now: a row's text with trailing blanks cut, one cell.
+  std::string Row(int row);
+  Cell At(int row, int col);
+  std::string Screen();  // all rows, for failure messages
+  // Where the terminal's cursor stands, and whether it is shown.
+  struct Cursor {
+    int row, col;
+    bool visible;
+  };
+  Cursor CursorNow();
+  // Changes the terminal's size while the editor runs.
+  void Resize(int cols, int rows);
+
+  // Sends a signal to the editor's process.
+  bool Signal(int sig) const;
+  // Waits for the editor to end: its exit code, or -1 after timeout_ms.
+  int WaitExit(int timeout_ms = 5000);
+  // After the end: whether the terminal's modes are those it had before.
+  bool ModesRestored() const;
+
+ private:
+  void Refresh();
+
+  TerminalKind kind_;
+  std::string dir_;    // the editor's working folder
+  std::string state_;  // the wrapper's records
+  std::unique_ptr<Backend> backend_;
+  Grid grid_;
+};
+
+// How a PC attribute byte should look on a terminal with the given number
+// of colours (blinking on). Without colours the editor runs a monochrome
+// adapter: intensity is bold, 70h reverse video, foreground 1 underline.
+struct Look {
+  int fg, bg;
+  bool bold, underline = false, reverse = false;
+  bool operator==(const Look&) const = default;
+};
+inline void PrintTo(const Look& l, std::ostream* os) {
+  *os << "fg " << l.fg << " bg " << l.bg << (l.bold ? " bold" : "") << (l.underline ? " underline" : "")
+      << (l.reverse ? " reverse" : "");
+}
+Look PcLook(int attribute, int colours);
+Look LookOf(const Cell& c);
+
+}  // namespace e2e

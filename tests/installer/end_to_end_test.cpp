@@ -1,0 +1,76 @@
+// A binding changed in the stored program takes effect in the editor: the
+// patched area, put where the engine reads its bindings, drives the real
+// dispatch. And the built installation program gives its exit codes.
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "editor/engine/installation_area.h"
+#include "engine/fixture.h"
+#include "program_copy.h"
+
+namespace {
+
+// Puts an area into the engine's installation area for one test.
+class InstalledArea {
+ public:
+  explicit InstalledArea(const std::string& area) : saved_(norvile::InstallationArea) {
+    EXPECT_EQ(area.size(), norvile::kAreaSize);
+    std::copy(area.begin(), area.end(), norvile::InstallationArea.begin());
+  }
+  ~InstalledArea() { norvile::InstallationArea = saved_; }
+
+ private:
+  std::array<uint8_t, norvile::kAreaSize> saved_;
+};
+
+class Patched : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Patched, NewKeyWorksAndTheOldOneNoLonger) {
+  ProgramCopy program(GetParam());
+  ASSERT_EQ(program.Run({"bind", "char-left", "primary", "^K^L"}).code, 0);
+  ASSERT_EQ(program.Run({"unbind", "delete-char", "secondary"}).code, 0);
+  ASSERT_EQ(program.Run({"delimiters", "-\\t \\0"}).code, 0);
+  InstalledArea installed(program.Area());
+  struct {
+    const char* keys;
+    const char* text;
+  } const cases[] = {
+      {"<End>^K^Lx<Esc>", "abc.d-xe\r\n"},             // the new key moves left
+      {"<End>^Kl^K^L<Left>y<Esc>", "abc.yd-e\r\n"},    // ^K l as well; the secondary key still works
+      {"<Right><Right>^S^Sz<Esc>", "abzc.d-e\r\n"},    // the old key does nothing
+      {"<Del>^G<Esc>", "bc.d-e\r\n"},                 // the unbound Del is ignored, ^G still deletes
+      {"^Fw<Esc>", "abc.d-we\r\n"},                   // "." is no longer a delimiter, "-" still is
+  };
+  for (const auto& c : cases) {
+    EditorFixture f("abc.d-e\r\n");
+    EXPECT_EQ(f.Edit(c.keys), 1) << c.keys;
+    EXPECT_EQ(f.Text(), c.text) << c.keys;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Patched, ::testing::ValuesIn(ProgramSources()), SourceName);
+
+int RunTool(const std::string& args, const std::string& folder, std::string& err) {
+  const std::string err_file = folder + "/stderr";
+  const int status = std::system((std::string("'") + NORVILE_INSTALL_PROGRAM + "' " + args + " >/dev/null 2>'" + err_file + "'").c_str());
+  err = ReadBytes(err_file);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, GivesZeroOrOneWithItsMessage) {
+  ProgramCopy program;
+  std::string err;
+  EXPECT_EQ(RunTool("'" + program.path() + "'", program.folder(), err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(RunTool("'" + program.path() + "' bind 1 primary '^K^L'", program.folder(), err), 0);
+  EXPECT_EQ(RunTool("'" + program.path() + "' bind 5 primary Esc", program.folder(), err), 1);
+  EXPECT_NE(err.find("norvile-install: refused: Esc for command 5 (line-up) could never be reached"), std::string::npos)
+      << err;
+  EXPECT_EQ(RunTool("", program.folder(), err), 1);
+  EXPECT_NE(err.find("usage:"), std::string::npos);
+}
+
+}  // namespace
