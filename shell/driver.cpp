@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/interface/operations.h"
+#include "editor/interface/rescue.h"
 #include "editor/interface/setup.h"
 #include "editor/interface/text_file.h"
 #include "platform/console.h"
@@ -207,6 +208,7 @@ int RunProgram(const std::vector<std::string>& argv) {
   g_last_key = 0;
   ClockCounter = 0;
   g_window = WindowGeometry{};
+  g_desc = HostDescriptor{};
   if (argv.size() < 2) {
     ShowTitleScreen();
     GotoRowCol(8, 0);
@@ -218,7 +220,14 @@ int RunProgram(const std::vector<std::string>& argv) {
       LoadFile(g_desc, g_file_name))
     ResetEditor(g_desc);
   if (g_error_message.empty()) {
-    EditFile();
+    try {
+      EditFile();
+    } catch (const pc::Hangup&) {
+      // The terminal went away or the program was told to end: a changed
+      // text goes to the rescue file before the program ends.
+      RescueChangedText(g_desc);
+      throw;
+    }
     return FinishRun();
   }
   pc::console::Write(g_error_message);

@@ -117,6 +117,8 @@ int Rig::RunProgram(const std::vector<std::string>& args) {
     return end.code;
   } catch (pc::ScriptEnd&) {
     return -1;
+  } catch (pc::Hangup&) {
+    return 255;  // as the program's main does once the terminal is restored
   }
 }
 

@@ -98,11 +98,9 @@ bool Finish(Engine& e, uint16_t code, uint16_t& result) {
 }  // namespace
 
 uint16_t EditLoop(Engine& e) {
-  struct Running {
-    Engine& e;
-    explicit Running(Engine& en) : e(en) { e.Editing = 1; }
-    ~Running() { e.Editing = 0; }
-  } running(e);
+  // Stays set when the program ends from inside the loop, so that the text
+  // can still be rescued from the working state.
+  e.Editing = 1;
   bool started = false;
   for (;;) {
     try {
@@ -119,7 +117,10 @@ uint16_t EditLoop(Engine& e) {
       e.DisplayEnabled = 0xFF;
       e.DelimiterList = WordDelimiters();
       uint16_t result;
-      if (Finish(e, end.code, result)) return result;
+      if (Finish(e, end.code, result)) {
+        e.Editing = 0;
+        return result;
+      }
     }
   }
 }
