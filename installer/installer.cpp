@@ -21,14 +21,6 @@ constexpr std::string_view kUsage =
     "COMMAND is a command's number or short name; KEYS are at most three keys, as\n"
     "the list writes them (^K^L, F7, Alt-X, ^K F7, Ctrl-Left, ...).\n";
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 std::string CommandText(int command) {
   return "command " + std::to_string(command) + " (" + std::string(kCommandNames[command]) + ")";
 }

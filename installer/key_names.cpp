@@ -38,14 +38,6 @@ std::string KeyText(const KeySequence& keys, size_t i, size_t& used) {
 // ^K and 0 can stand next to each other without a blank between.
 bool IsShort(const std::string& key) { return key.size() == 1 || (key.size() == 2 && key[0] == '^'); }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -85,6 +77,14 @@ void Fold(KeySequence& keys) {
 }
 
 }  // namespace
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
 
 std::string SequenceText(const KeySequence& keys) {
   if (keys.size() == 1 && keys[0] == kPlaceholderKey) return std::string(kNoKey);

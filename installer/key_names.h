@@ -73,4 +73,7 @@ std::string SequenceText(const KeySequence& keys);
 // the text names no keys or a key it does not know.
 bool ParseSequence(std::string_view text, KeySequence& keys, std::string& error);
 
+// Whether two names are the same but for the case of their letters.
+bool SameLetters(std::string_view a, std::string_view b);
+
 }  // namespace norvile::install

@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_frontend.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -19,7 +18,7 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
-#include <term.h>
+#include <term.h>  // its capability macros (lines, bell, hangup...) claim common names
 
 namespace pc {
 namespace {
@@ -31,7 +30,6 @@ volatile sig_atomic_t g_have_saved_modes = 0;
 char g_reset[128];
 volatile sig_atomic_t g_reset_length = 0;
 volatile sig_atomic_t g_resized = 0;
-
 volatile sig_atomic_t g_hangup = 0;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGILL,  SIGABRT, SIGFPE,
@@ -70,34 +68,34 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
 void OnResize(int) { g_resized = 1; }
 void OnHangup(int) { g_hangup = 1; }
 
-void InstallHandlers() {
-  struct sigaction sa {};
-  sa.sa_sigaction = OnFatalSignal;
-  sa.sa_flags = SA_SIGINFO;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : kFatalSignals) {
-    struct sigaction prev {};
-    sigaction(sig, nullptr, &prev);
-    if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) continue;  // nohup and friends
-    g_previous[sig] = prev;
-    g_installed[sig] = true;
-    sigaction(sig, &sa, nullptr);
-  }
-  struct sigaction hup {};
-  hup.sa_handler = OnHangup;
-  sigemptyset(&hup.sa_mask);
-  for (int sig : kHangupSignals) {
+// Installs the handler for each signal, remembering the one before; a
+// signal that is ignored (nohup and the like) stays ignored.
+template <size_t N>
+void Catch(const int (&signals)[N], const struct sigaction& sa) {
+  for (int sig : signals) {
     struct sigaction prev {};
     sigaction(sig, nullptr, &prev);
     if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) continue;
     g_previous[sig] = prev;
     g_installed[sig] = true;
-    sigaction(sig, &hup, nullptr);
+    sigaction(sig, &sa, nullptr);
   }
-  struct sigaction winch {};
-  winch.sa_handler = OnResize;
-  sigemptyset(&winch.sa_mask);
-  sigaction(SIGWINCH, &winch, nullptr);
+}
+
+void InstallHandlers() {
+  struct sigaction fatal {};
+  fatal.sa_sigaction = OnFatalSignal;
+  fatal.sa_flags = SA_SIGINFO;
+  sigemptyset(&fatal.sa_mask);
+  Catch(kFatalSignals, fatal);
+  struct sigaction orderly {};
+  orderly.sa_handler = OnHangup;
+  sigemptyset(&orderly.sa_mask);
+  Catch(kHangupSignals, orderly);
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, nullptr);
   // A file size limit then shows as a failed write, as a full disk does,
   // instead of ending the editor.
   signal(SIGXFSZ, SIG_IGN);
@@ -130,10 +128,10 @@ bool TerminalFrontend::Start(std::string& error) {
     error = "standard input and output must be a terminal";
     return false;
   }
-  // Glyphs go out as UTF-8; a terminal session without a locale set still
-  // gets them.
-  setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+  // Glyphs go out as UTF-8, whatever locale the session has; only the
+  // character type is set, and to the language-neutral one, so that no
+  // other part of the program changes with the user's language.
+  if (!setlocale(LC_CTYPE, "C.UTF-8")) setlocale(LC_CTYPE, "");
 
   if (tcgetattr(STDIN_FILENO, &g_saved_modes) != 0) {
     error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
@@ -376,10 +374,7 @@ void TerminalFrontend::Render(Machine& m, bool force) {
 }
 
 void TerminalFrontend::Beep() {
-  if (started_)
-    beep();
-  else
-    std::fputc('\a', stderr);
+  if (started_) beep();
 }
 
 Frontend::DateTime TerminalFrontend::Now() {

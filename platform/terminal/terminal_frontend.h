@@ -25,8 +25,9 @@ namespace pc {
 class TerminalFrontend : public Frontend {
  public:
   static constexpr int kRenderIntervalMs = 30;
-  // How long one wait for input may block.
-  static constexpr int kWaitMs = 20;
+  // How long one wait for input may block: short enough that the idle
+  // procedure, which draws the clock once in 64 calls, runs every second.
+  static constexpr int kWaitMs = 10;
 
   TerminalFrontend() = default;
   ~TerminalFrontend() override;

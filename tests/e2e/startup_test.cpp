@@ -1,6 +1,9 @@
 // The editor started from a shell: the title screen, and the refusals that
 // end the run before the editor takes the screen.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include "terminal_session.h"
 
@@ -73,6 +76,26 @@ TEST_P(Startup, RefusedFilesEndWithAMessageAndCode1) {
       EXPECT_EQ(s.ReadFile(c.name), c.contents) << c.what;
     }
   }
+}
+
+TEST(StartupOnUnknownTerminal, IsRefusedWithCode1) {
+  Session s({Emulator::kVterm, "norvile-no-such-terminal", 0});
+  s.WriteFile("memo.txt", "text\r\n\x1a");
+  s.Start({"memo.txt"});
+  ASSERT_EQ(s.WaitExit(), 1) << s.Screen();
+  EXPECT_NE(s.Screen().find("unknown terminal type norvile-no-such-terminal"), std::string::npos) << s.Screen();
+  EXPECT_TRUE(s.ModesRestored());
+}
+
+TEST(StartupWithoutTerminal, SaysSoAndEndsWithCode1) {
+  FILE* p = popen("\"" NORVILE_BINARY "\" memo.txt < /dev/null 2>&1", "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(out, "norvile: standard input and output must be a terminal\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Startup,

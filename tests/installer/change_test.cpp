@@ -47,6 +47,9 @@ const ChangeCase kChanges[] = {
     {"BindExtendedKey", {"bind", "find", "secondary", "ctrl-f5"}, norvile::kSecondaryOffset,
      ShippedTableWith(norvile::kSecondaryOffset, 59, std::string("\x00\x62", 2)),
      " 59  find              ^Q^F         Ctrl-F5"},
+    // The secondary key matches first, but it runs the same command.
+    {"SameKeyAsItsSecondary", {"bind", "char-left", "primary", "Left"}, norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 1, std::string("\x00\x4B", 2)), "  1  char-left         Left         Left"},
     {"Unbind", {"unbind", "33", "secondary"}, norvile::kSecondaryOffset,
      ShippedTableWith(norvile::kSecondaryOffset, 33, "\xFF"), " 33  delete-char       ^G           none"},
     {"BindNoneUnbinds", {"bind", "find-next", "primary", "none"}, norvile::kPrimaryOffset,

@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""The editor side by side with the editors a user would pick instead, each
+in an 80x25 pseudo-terminal (TERM=xterm-256color, an empty HOME) on the
+same 59,000-byte text: bytes written to the terminal and the time until
+the output is quiet, per scenario, over several runs.
+
+    ptybench.py --norvile PATH [--runs N] [--json OUT] [--only NAME,...]
+
+The results (every run's figures) go to OUT as JSON; report.py turns them
+into the table.
+"""
+import argparse
+import json
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sample_text import sample_lines, sample_text  # noqa: E402
+from session import Session  # noqa: E402
+
+SETTLE_S = 0.15   # quiet that ends the reaction to a key
+QUIET_S = 0.25    # quiet that ends a measured step
+IDLE_S = 10.0     # the idle measurement
+LINES = sample_lines()
+LINE_NO = {line: i for i, line in enumerate(LINES)}
+REPLACED = {line.replace("e", "o") for line in LINES}
+MIDDLE = 30       # the column typed at on the first line
+
+
+class Editor:
+    """How to drive one editor. Keys are byte strings; a list of them is
+    sent one after the other, each once the editor is quiet again."""
+
+    def __init__(self, name, argv, crlf, right, down, page_down, quit, replace=None,
+                 type_done=(), ticks=False):
+        self.name = name
+        self.argv = argv          # the program and its options; the file name follows
+        self.crlf = crlf          # takes CR LF lines (or shows CR as ^M)
+        self.right = right        # one column to the right
+        self.down = down
+        self.page_down = page_down
+        self.quit = quit          # keys that end it without saving
+        self.replace = replace    # (keys up to the last, the last key), or None
+        self.type_done = type_done  # keys that leave a typing mode after the typed character
+        # The editor shows a clock: a measured key is typed just after it
+        # changed, so that its change does not fall into the measurement.
+        self.ticks = ticks
+
+    def available(self):
+        return shutil.which(self.argv[0]) is not None or os.path.isfile(self.argv[0])
+
+
+def editors(norvile):
+    return [
+        Editor("norvile", [norvile], True, b"\x04", b"\x18", b"\x03", [b"\x1b", b"n"],
+               replace=([b"\x11\x01", b"e\r", b"o\r", b"GN"], b"\r"), ticks=True),
+        Editor("nano", ["nano"], True, b"\x06", b"\x0e", b"\x16", [b"\x18", b"n"],
+               replace=([b"\x1br", b"e\r", b"o\r"], b"a")),
+        Editor("vim --clean", ["vim", "--clean"], True, b"l", b"j", b"\x06", [b"\x1b", b":qa!\r"],
+               replace=([b":%s/e/o/g"], b"\r"), type_done=[b"\x1b"]),
+        Editor("jstar", ["jstar"], True, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"],
+               replace=([b"\x11\x01", b"e\r", b"\r", b"o\r"], b"r")),
+        # Its find and replace has no "all" answer in this key set.
+        Editor("e3ws", ["e3ws"], False, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"]),
+        Editor("mg", ["mg"], False, b"\x06", b"\x0e", b"\x16", [b"\x18\x03", b"yes\r"],
+               replace=([b"\x1b%", b"e\r", b"o\r"], b"!")),
+    ]
+
+
+# --- what the screen shows ---------------------------------------------------
+def top_line(screen):
+    """Index in the text of the first text line on the screen, or None."""
+    for r in range(screen.rows):
+        i = LINE_NO.get(screen.text(r))
+        if i is not None:
+            return i - r_offset(screen, r, i)
+    return None
+
+
+def r_offset(screen, r, i):
+    # Lines above the first matched row that are on the screen too (the
+    # first text row may be a changed line, e.g. after typing into it).
+    k = 0
+    while r - k - 1 >= 0 and i - k - 1 >= 0 and screen.text(r - k - 1).startswith(LINES[i - k - 1][:MIDDLE]):
+        k += 1
+    return k
+
+
+def shows_replaced(screen):
+    rows = [screen.text(r) for r in range(screen.rows)]
+    return sum(r in REPLACED for r in rows) >= 10
+
+
+# --- one run -----------------------------------------------------------------
+class Run:
+    def __init__(self, ed, workdir, home):
+        self.ed = ed
+        name = "text.txt"
+        with open(os.path.join(workdir, name), "wb") as f:
+            f.write(sample_text(crlf=ed.crlf))
+        env = {"TERM": "xterm-256color", "HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        self.s = Session(ed.argv + [name], workdir, env)
+
+    def keys(self, seq):
+        for k in seq:
+            self.s.send(k)
+            self.s.quiet(SETTLE_S)
+
+    def measure(self, key, quiet=QUIET_S):
+        """Sends key once the editor is quiet; bytes written and seconds to
+        the last of them, and the reads (time from the key, bytes)."""
+        s = self.s
+        s.quiet(SETTLE_S)
+        if self.ed.ticks:
+            s.wait_output(3.0)
+            s.quiet(0.02)
+        n0, i0 = s.total, len(s.reads)
+        t0 = time.monotonic()
+        s.send(key)
+        s.quiet(quiet)
+        reads = [(t - t0, n) for t, n in s.reads[i0:]]
+        return s.total - n0, (reads[-1][0] if reads else 0.0), reads
+
+    def startup(self):
+        s = self.s
+        ok = s.quiet(QUIET_S, limit_s=10, until=lambda: top_line(s.screen) == 0)
+        return s.total, (s.reads[-1][0] - s.started if s.reads else None), ok
+
+    def close(self):
+        self.s.close()
+
+
+def scroll_presses(ed, base):
+    """How many cursor-down keys from the first line make the window
+    scroll: the last is the one at the window's last usable row."""
+    with tempfile.TemporaryDirectory(dir=base) as work:
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        run = Run(ed, os.path.join(work), home)
+        try:
+            run.startup()
+            for n in range(1, 40):
+                run.keys([ed.down])
+                if top_line(run.s.screen) not in (0, None):
+                    return n
+            return None
+        finally:
+            run.close()
+
+
+def one_run(ed, base, presses):
+    r = {}
+    with tempfile.TemporaryDirectory(dir=base) as work:
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        run = Run(ed, work, home)
+        s = run.s
+        try:
+            nbytes, secs, ok = run.startup()
+            r["startup"] = {"bytes": nbytes, "ms": secs * 1000 if secs is not None else None, "ok": ok}
+            r["memory_kb"] = s.status_kb("VmHWM")
+
+            run.keys([ed.right * MIDDLE])
+            nbytes, secs, _ = run.measure(b"x")
+            row = next((s.screen.text(i) for i in range(s.screen.rows)
+                        if s.screen.text(i).startswith(LINES[0][:MIDDLE] + "x" + LINES[0][MIDDLE:MIDDLE + 10])), None)
+            r["type"] = {"bytes": nbytes, "ms": secs * 1000, "ok": row is not None}
+            run.keys(ed.type_done)
+
+            if presses:
+                run.keys([ed.down * (presses - 1)])
+                before = top_line(s.screen)
+                nbytes, secs, _ = run.measure(ed.down)
+                after = top_line(s.screen)
+                r["scroll"] = {"bytes": nbytes, "ms": secs * 1000,
+                               "ok": before is not None and after == before + 1}
+
+            before = top_line(s.screen)
+            nbytes, secs, _ = run.measure(ed.page_down)
+            after = top_line(s.screen)
+            moved = after - before if before is not None and after is not None else None
+            r["page"] = {"bytes": nbytes, "ms": secs * 1000, "lines": moved,
+                         "per_line": nbytes / moved if moved else None, "ok": bool(moved)}
+
+            if ed.replace:
+                prep, last = ed.replace
+                run.keys(prep)
+                nbytes, secs, reads = run.measure(last, quiet=0.5)
+                r["replace"] = {"bytes": nbytes, "ms": secs * 1000, "ok": shows_replaced(s.screen),
+                                "updates": updates(reads)}
+                r["memory_after_replace_kb"] = s.status_kb("VmHWM")
+
+            t0 = time.monotonic()
+            run.keys(ed.quit[:1])
+            s.send(b"".join(ed.quit[1:]))
+            r["quit_ms"] = (time.monotonic() - t0) * 1000 if s.wait_exit(2.0) else None
+        finally:
+            run.close()
+    return r
+
+
+def updates(reads, gap_s=0.004):
+    """The output of a long run as bursts: their number and the shortest
+    time from one burst's start to the next."""
+    starts = []
+    last = None
+    for t, _ in reads:
+        if last is None or t - last > gap_s:
+            starts.append(t)
+        last = t
+    shortest = min((b - a for a, b in zip(starts, starts[1:])), default=None)
+    return {"bursts": len(starts), "shortest_ms": shortest * 1000 if shortest is not None else None}
+
+
+def idle_cpu(ed, base, out):
+    with tempfile.TemporaryDirectory(dir=base) as work:
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        run = Run(ed, work, home)
+        try:
+            run.startup()
+            c0, t0 = run.s.cpu_seconds(), time.monotonic()
+            run.s.drain(IDLE_S)
+            c1, t1 = run.s.cpu_seconds(), time.monotonic()
+            out.append(100.0 * (c1 - c0) / (t1 - t0))
+        finally:
+            run.close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--norvile", required=True)
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--json")
+    ap.add_argument("--only", default="")
+    ap.add_argument("--no-idle", action="store_true")
+    args = ap.parse_args()
+
+    eds = editors(os.path.abspath(args.norvile))
+    if args.only:
+        wanted = args.only.split(",")
+        eds = [e for e in eds if e.name.split()[0] in wanted]
+    result = {"runs": args.runs, "editors": {}, "skipped": []}
+    present = []
+    for ed in eds:
+        if ed.available():
+            present.append(ed)
+        else:
+            result["skipped"].append(ed.name)
+            print(f"{ed.name}: not installed, skipped", file=sys.stderr)
+
+    base = tempfile.mkdtemp(prefix="norvile-ptybench-")
+    try:
+        for ed in present:
+            presses = scroll_presses(ed, base)
+            runs = []
+            for i in range(args.runs):
+                runs.append(one_run(ed, base, presses))
+                print(f"{ed.name} run {i + 1}: " + summary(runs[-1]), file=sys.stderr)
+            result["editors"][ed.name] = {"runs": runs, "scroll_presses": presses, "crlf": ed.crlf,
+                                          "replace": ed.replace is not None}
+        if not args.no_idle:
+            # Idle editors do not disturb each other: they are measured side by side.
+            idle = {ed.name: [] for ed in present}
+            for _ in range(args.runs):
+                threads = [threading.Thread(target=idle_cpu, args=(ed, base, idle[ed.name])) for ed in present]
+                for t in threads:
+                    t.start()
+                for t in threads:
+                    t.join()
+            for name, values in idle.items():
+                result["editors"][name]["idle_cpu_percent"] = values
+                print(f"{name} idle CPU %: " + " ".join(f"{v:.2f}" for v in values), file=sys.stderr)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+
+    text = json.dumps(result, indent=1)
+    if args.json:
+        with open(args.json, "w") as f:
+            f.write(text + "\n")
+    else:
+        print(text)
+
+
+def summary(r):
+    parts = []
+    for k in ("startup", "type", "scroll", "page", "replace"):
+        if k in r:
+            v = r[k]
+            ms = f"{v['ms']:.1f}ms" if v.get("ms") is not None else "-"
+            parts.append(f"{k} {v['bytes']}B {ms}{'' if v.get('ok') else ' (!)'}")
+    parts.append(f"hwm {r.get('memory_kb')}kB")
+    return ", ".join(parts)
+
+
+if __name__ == "__main__":
+    main()
