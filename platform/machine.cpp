@@ -18,6 +18,12 @@ Machine::Machine(Frontend& frontend, Adapter adapter, std::unique_ptr<DosVolume>
       mono_mem_(kVideoBytes),
       colour_mem_(kVideoBytes) {
   mode_ = adapter == Adapter::kMda || adapter == Adapter::kEgaMono ? 7 : 3;
+  // The screen as the machine starts: blanks in light grey on black.
+  for (auto* mem : {&mono_mem_, &colour_mem_})
+    for (size_t i = 0; i + 1 < 4000; i += 2) {
+      (*mem)[i] = ' ';
+      (*mem)[i + 1] = 0x07;
+    }
   if (volume_) volume_->set_frontend(frontend_);
 }
 

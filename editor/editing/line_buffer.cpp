@@ -34,6 +34,8 @@ bool LoadLine(Engine& e) {
   uint16_t col = 1;
   uint16_t p = e.CurLineStart;
   bool too_long = false;
+  // The line's row drawn from the text differs from the line buffer's.
+  bool shown_otherwise = false;
   auto put = [&](uint8_t b) {
     e.Line[col++] = b;
     if (--room == 0) too_long = true;
@@ -54,7 +56,11 @@ bool LoadLine(Engine& e) {
       ++p;
       break;
     }
-    if (b == 0x0A) break;
+    if (b == 0x0A) {
+      shown_otherwise = true;  // its row shows the LF as J
+      break;
+    }
+    if (b == 0x00) shown_otherwise = true;  // its row shows the NUL as @
     put(b);
     ++e.LoadedLineLength;
     if (b == 0x09)
@@ -78,7 +84,7 @@ bool LoadLine(Engine& e) {
   if (e.d.BlockBegin > p) e.LineBlockBegin = kAfterLine;
   while (col <= kLineColumns) e.Line[col++] = ' ';
   FollowHorizontal(e);
-  bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow;
+  bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow || shown_otherwise;
   e.RedrawFlag = 0xFF;
   return repaint;
 }
