@@ -45,6 +45,16 @@ bool SkipDelimitersRight(Engine& e, uint16_t q) {
   return false;
 }
 
+// Window and cursor R - 1 lines up or down, each stopping at the text's
+// first or last line.
+void PageMove(Engine& e, uint16_t (*move)(Engine&, uint16_t, int)) {
+  StoreLine(e);
+  e.WindowTopLine = move(e, e.WindowTopLine, e.WinLastRow - 1);
+  e.CurLineStart = move(e, e.CurLineStart, e.WinLastRow - 1);
+  FollowVertical(e);
+  e.RepaintFromRow = 1;
+}
+
 }  // namespace
 
 void CursorLeft(Engine& e) {
@@ -139,6 +149,10 @@ void WordRight(Engine& e) {
   FollowHorizontal(e);
 }
 
+void PageUp(Engine& e) { PageMove(e, LinesUp); }
+
+void PageDown(Engine& e) { PageMove(e, LinesDown); }
+
 void ScrollUp(Engine& e) {
   if (e.WindowTopLine == e.d.TextBase) return;
   StoreLine(e);
@@ -157,22 +171,6 @@ void ScrollDown(Engine& e) {
   MoveToLine(e, LinesDown(e, e.WindowTopLine, e.WinLastRow - 1));
   StoreLine(e);
   MoveToLine(e, own < e.WindowTopLine ? e.WindowTopLine : own);
-}
-
-void PageUp(Engine& e) {
-  StoreLine(e);
-  e.WindowTopLine = LinesUp(e, e.WindowTopLine, e.WinLastRow - 1);
-  e.CurLineStart = LinesUp(e, e.CurLineStart, e.WinLastRow - 1);
-  FollowVertical(e);
-  e.RepaintFromRow = 1;
-}
-
-void PageDown(Engine& e) {
-  StoreLine(e);
-  e.WindowTopLine = LinesDown(e, e.WindowTopLine, e.WinLastRow - 1);
-  e.CurLineStart = LinesDown(e, e.CurLineStart, e.WinLastRow - 1);
-  FollowVertical(e);
-  e.RepaintFromRow = 1;
 }
 
 void WindowTop(Engine& e) {
