@@ -15,12 +15,12 @@ void MarkBound(Engine& e, uint16_t& line_bound, uint16_t& text_bound, uint8_t fl
   text_bound = e.CurLineStart;
   const bool was_in_line = (e.LineBlockFlags & flag) != 0;
   e.LineBlockFlags |= flag;
-  DrawCursorRow(e);
   // Only when the highlight can have changed outside this row is the
   // whole window drawn again.
-  if (e.Opt(OptBlockShown) && was_in_line) return;
+  const bool row_only = e.Opt(OptBlockShown) && was_in_line;
   e.d.EditOptions |= OptBlockShown;
-  e.RepaintFromRow = 1;
+  DrawCursorRow(e);
+  if (!row_only) e.RepaintFromRow = 1;
 }
 
 void SetMarker(Engine& e, int n) {

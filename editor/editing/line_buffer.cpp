@@ -169,7 +169,9 @@ void DeleteColumn(Engine& e, uint16_t col) {
   e.Line[kLineColumns] = ' ';
 }
 
-void RespreadTabs(Engine& e) {
+uint16_t RespreadTabs(Engine& e) {
+  uint8_t before[kLineColumns + 1];
+  std::memcpy(before, e.Line, sizeof before);
   for (uint16_t c = 1; c <= kLineColumns; ++c) {
     for (int guard = kLineColumns; e.Line[c] == 0x00 && guard > 0; --guard) DeleteColumn(e, c);
   }
@@ -182,12 +184,20 @@ void RespreadTabs(Engine& e) {
     }
     k = static_cast<uint16_t>(k + n);
   }
+  for (uint16_t c = 1; c <= kLineColumns; ++c)
+    if (e.Line[c] != before[c]) return c;
+  return 0;
 }
 
-void Retab(Engine& e) {
-  RespreadTabs(e);
-  DrawCursorRowTail(e);
+void DrawChangedRow(Engine& e, uint16_t first_changed) {
+  // A NUL of the text left of the cursor is gone: the row changed there too.
+  if (first_changed != 0 && first_changed < e.CursorPtr)
+    DrawCursorRow(e);
+  else
+    DrawCursorRowTail(e);
 }
+
+void Retab(Engine& e) { DrawChangedRow(e, RespreadTabs(e)); }
 
 void ClampLineBlock(Engine& e, uint16_t col) {
   ForEachLineBlockPos(e, [col](uint16_t& v) {

@@ -25,9 +25,11 @@ uint16_t CursorTextPos(const Engine& e);
 // Sets LineOverflow when content is pushed out of column 248.
 void OpenColumn(Engine& e, uint16_t col);
 void DeleteColumn(Engine& e, uint16_t col);
-// Re-spreads every tab after a change of the line; Retab also draws the
-// cursor row from the cursor to the right edge.
-void RespreadTabs(Engine& e);
+// Re-spreads every tab after a change of the line; gives the first column
+// whose byte changed (0: none). Retab also draws the cursor row from the
+// cursor to the right edge, or whole when it changed left of the cursor.
+uint16_t RespreadTabs(Engine& e);
+void DrawChangedRow(Engine& e, uint16_t first_changed);
 void Retab(Engine& e);
 void ClampLineBlock(Engine& e, uint16_t col);
 bool IsDelimiter(const Engine& e, uint8_t b);

@@ -103,14 +103,14 @@ void TypeChar(Engine& e, uint8_t b) {
   LineSnapshot before(e);
   if (e.Opt(OptInsert)) OpenColumn(e, e.CursorPtr);
   e.Line[e.CursorPtr] = b;
-  RespreadTabs(e);
+  const uint16_t first_changed = RespreadTabs(e);
   if (before.Overflowed()) {
     // The line already reaches column 248: nothing is lost, the key is refused.
     before.Restore();
     Beep(e);
     return;
   }
-  DrawCursorRowTail(e);
+  DrawChangedRow(e, first_changed);
   ++e.CursorPtr;
   FollowHorizontal(e);
 }

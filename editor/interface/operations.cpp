@@ -15,6 +15,9 @@ std::string Complete(const std::string& name, bool& ran_to_end) {
   char out[256];
   Engine& e = EngineOf(RememberedBuffer());
   ran_to_end = FullPathWithDefaultExt(e.setup.DefaultExtension, name.substr(0, 255).c_str(), out, sizeof out);
+  // A host string holds 255 characters: a longer name was cut, and what
+  // is left of it names some other file.
+  if (name.size() > 255) ran_to_end = false;
   return UpperStr(AsciizToStr(out, 255));
 }
 

@@ -23,7 +23,9 @@ bool RescueChangedText(HostDescriptor& desc) {
   if (e.Editing) {
     // The current line may hold typing that the text does not have yet:
     // store it when there is room (a store without room would ask for Esc).
-    if (e.LineState & kLineLoaded) {
+    // A line still to be broken is whole in the text, while the buffer
+    // holds only its first columns: storing those would split it.
+    if ((e.LineState & kLineLoaded) && !e.LineTooLong) {
       int length_after = 1;
       for (uint16_t c = 1; c < ContentEnd(e); ++c)
         if (e.Line[c] != 0x00) ++length_after;

@@ -63,6 +63,10 @@ void CheckEngine(pc::Machine& m) {
       }
       std::fprintf(stderr, "row %d (cursor row %d):\n shown [%s]\n fresh [%s]\n", r, e.CursorRow, was.c_str(),
                    fresh.c_str());
+      for (int c = 0; c < 80; ++c)
+        if (before[r * 160 + 2 * c + 1] != mem[r * 160 + 2 * c + 1])
+          std::fprintf(stderr, " column %d attribute %02X, fresh %02X\n", c, before[r * 160 + 2 * c + 1],
+                       mem[r * 160 + 2 * c + 1]);
     }
   }
   std::memcpy(mem, before.data(), 4000);
