@@ -27,6 +27,10 @@ void RepaintAll(Engine& e) {
   e.RepaintFromRow = 1;
 }
 
+// The text changed under the window: its rows are stale from now on, also
+// for a message that loading a line may show before the command ends.
+void TextChanged(Engine& e) { e.RepaintFromRow = 1; }
+
 }  // namespace
 
 bool PrepareInsertAtCursor(Engine& e, uint16_t& pos) {
@@ -45,6 +49,7 @@ void CopyBlock(Engine& e) {
   const uint16_t length = CopyBlockTo(e, pos);
   e.d.BlockBegin = pos;
   e.d.BlockEnd = static_cast<uint16_t>(pos + length);
+  TextChanged(e);
   FollowVertical(e);
   EnsureLineLoaded(e);
   RepaintAll(e);
@@ -63,6 +68,7 @@ void MoveBlock(Engine& e) {
   // behind it, and so to where the old text began once that is removed.
   if (old <= e.WindowTopLine && e.WindowTopLine < old + length) e.WindowTopLine = static_cast<uint16_t>(old + length);
   ShiftText(e, old, -static_cast<int32_t>(length));
+  TextChanged(e);
   GoToTextPosition(e, e.d.BlockBegin);
   RepaintAll(e);
 }
@@ -81,6 +87,7 @@ void DeleteBlock(Engine& e) {
   FollowVertical(e);
   ShiftText(e, begin, -static_cast<int32_t>(end - begin));
   e.d.BlockBegin = e.d.BlockEnd = e.CurLineStart;
+  TextChanged(e);
   EnsureLineLoaded(e);
   RepaintAll(e);
 }

@@ -154,9 +154,10 @@ void ReadBlockFile(Engine& e) {
   e.d.BlockEnd = static_cast<uint16_t>(pos + k);
   e.d.EditOptions |= OptBlockShown;
   ShiftText(e, e.d.BlockEnd, -(room - k));
+  // The rows are stale from here on, also for a message of the load below.
+  e.RepaintFromRow = 1;
   GoToTextPosition(e, e.d.BlockBegin);
   DrawCursorRow(e);
-  e.RepaintFromRow = 1;
 }
 
 }  // namespace norvile

@@ -17,11 +17,6 @@ uint8_t TextAttr(const Engine& e, uint16_t p) {
   return e.ActiveAttrs[kNormal];
 }
 
-uint8_t ColumnAttr(const Engine& e, uint16_t col) {
-  if (e.Opt(OptBlockShown) && e.LineBlockBegin <= col && col < e.LineBlockEnd) return e.ActiveAttrs[kBlock];
-  return e.ActiveAttrs[kNormal];
-}
-
 void Put(Engine& e, int cell, uint8_t ch, uint8_t attr) {
   e.RowImage[2 * cell] = ch;
   e.RowImage[2 * cell + 1] = attr;
@@ -38,29 +33,109 @@ void PutByte(Engine& e, int cell, uint8_t b, uint8_t attr) {
 // Composes window columns from..WinLastCol of the cursor row into
 // RowImage[0..]; gives the number of cells.
 int ComposeCursorCells(Engine& e, int from) {
-  uint16_t drawn_end = LastNonBlank(e);
-  if (e.CursorPtr > drawn_end) drawn_end = e.CursorPtr;
-  uint8_t attr = e.ActiveAttrs[kNormal];
+  // The row as the text will show it once the line is stored: bounds
+  // behind the line's end stand at its end (the store puts them there), and
+  // every cell from the end on takes the attribute of the line's CR.
+  const uint16_t end = ContentEnd(e);
+  auto at_most_end = [end](uint16_t v) { return v != kBeforeLine && v != kAfterLine && v > end ? end : v; };
+  const uint16_t begin_col = at_most_end(e.LineBlockBegin), end_col = at_most_end(e.LineBlockEnd);
+  auto attr_of = [&](unsigned col) {
+    const unsigned c = col < end ? col : end;
+    return e.Opt(OptBlockShown) && begin_col <= c && c < end_col ? e.ActiveAttrs[kBlock] : e.ActiveAttrs[kNormal];
+  };
   int n = 0;
   for (int w = from; w <= e.WinLastCol; ++w, ++n) {
-    unsigned col = e.HScroll + 1u + static_cast<unsigned>(w);
-    if (w < e.WinLastCol && col <= drawn_end && col <= kLineColumns) {
-      attr = ColumnAttr(e, static_cast<uint16_t>(col));
-      uint8_t b = e.Line[col];
+    const unsigned col = e.HScroll + 1u + static_cast<unsigned>(w);
+    if (w == e.WinLastCol) {
+      Put(e, n, ' ', attr_of(col - 1));  // the last cell stays blank
+    } else if (col < end) {
+      const uint8_t b = e.Line[col];
       if (b == 0x09 || b == 0x00)
-        Put(e, n, ' ', attr);
+        Put(e, n, ' ', attr_of(col));
       else
-        PutByte(e, n, b, attr);
+        PutByte(e, n, b, attr_of(col));
     } else {
-      Put(e, n, ' ', attr);
+      Put(e, n, ' ', attr_of(col));
     }
   }
   return n;
 }
 
+// Rows as last drawn from the text: everything the drawing depends on, and
+// the cells it gave. A line drawn again with the same inputs, whose cells
+// still stand in video memory where it goes, is not composed again: the
+// drawing would give the same cells. Long replaces repaint the whole
+// window after every match (and scroll it by a line now and then), and
+// most rows stay as they were. Kept per line, so that a row moved by a
+// scroll is found too.
+struct DrawnRow {
+  const uint8_t* buf;
+  uint16_t p, next, text_end, hscroll, block_begin, block_end;
+  uint8_t last_col, block_shown, attrs[3];
+  uint8_t length;
+  uint8_t text[255];
+  uint8_t cells[160];
+};
+constexpr int kDrawnRows = 32;
+DrawnRow g_drawn[kDrawnRows];
+int g_next_slot = 0;
+
+// Where the row being drawn lies in video memory, or nullptr when rows are
+// written another way (retrace waits, display off).
+uint8_t* RowCells(Engine& e) {
+  if (!e.DisplayEnabled || e.Retrace == 0xFF) return nullptr;
+  const size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow;
+  if (off + 2 * (e.WinLastCol + 1u) >= 0x8000) return nullptr;
+  return pc::Pc().VideoMemory(e.VideoSeg) + off;
+}
+
+bool SameInputs(const Engine& e, const DrawnRow& r, uint16_t p) {
+  return r.p == p && r.buf == e.buf && r.text_end == e.d.TextEnd && r.hscroll == e.HScroll &&
+         r.last_col == e.WinLastCol && r.block_shown == e.Opt(OptBlockShown) && r.block_begin == e.d.BlockBegin &&
+         r.block_end == e.d.BlockEnd && std::memcmp(r.attrs, e.ActiveAttrs, 3) == 0 && r.next <= e.d.TextEnd &&
+         std::memcmp(r.text, e.buf + p, r.length) == 0;
+}
+
+uint16_t ComposeTextRow(Engine& e, uint16_t p);
+
 }  // namespace
 
 uint16_t DrawTextRow(Engine& e, uint16_t p) {
+  uint8_t* video = RowCells(e);
+  if (!video) return ComposeTextRow(e, p);
+  const size_t bytes = 2 * (e.WinLastCol + 1u);
+  DrawnRow* slot = nullptr;
+  for (DrawnRow& r : g_drawn) {
+    if (r.p != p || r.buf != e.buf) continue;
+    if (SameInputs(e, r, p) && std::memcmp(video, r.cells, bytes) == 0) {
+      std::memcpy(e.RowImage, r.cells, bytes);
+      return r.next;
+    }
+    slot = &r;
+  }
+  const uint16_t next = ComposeTextRow(e, p);
+  // Only a line that ends with its LF inside the text is kept: the drawing
+  // then read no byte behind it.
+  if (next > p && next <= e.d.TextEnd && next - p <= static_cast<int>(sizeof slot->text)) {
+    if (!slot) {
+      slot = &g_drawn[g_next_slot];
+      g_next_slot = (g_next_slot + 1) % kDrawnRows;
+    }
+    DrawnRow& r = *slot;
+    r = DrawnRow{e.buf, p, next, e.d.TextEnd, e.HScroll, e.d.BlockBegin, e.d.BlockEnd,
+                 e.WinLastCol, static_cast<uint8_t>(e.Opt(OptBlockShown)), {}, static_cast<uint8_t>(next - p), {}, {}};
+    std::memcpy(r.attrs, e.ActiveAttrs, 3);
+    std::memcpy(r.text, e.buf + p, r.length);
+    std::memcpy(r.cells, e.RowImage, bytes);
+  } else if (slot) {
+    slot->buf = nullptr;
+  }
+  return next;
+}
+
+namespace {
+
+uint16_t ComposeTextRow(Engine& e, uint16_t p) {
   const uint16_t end = e.d.TextEnd;
   const int width = e.WinLastCol;  // cells that can show text
   uint8_t attr = e.ActiveAttrs[kNormal];
@@ -74,7 +149,10 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
         break;
       }
       uint8_t b = e.at(p++);
-      if (b == 0x0D) continue;
+      if (b == 0x0D) {
+        attr = TextAttr(e, static_cast<uint16_t>(p - 1));  // a block over the line's end still shows
+        continue;
+      }
       if (b == 0x0A) {
         line_done = true;
         break;
@@ -128,6 +206,8 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
   CopyRow(e, e.WinLastCol + 1);
   return p;
 }
+
+}  // namespace
 
 void DrawCursorRow(Engine& e) {
   SetCursor(e, 0, e.CursorRow);

@@ -16,14 +16,19 @@ struct Case {
 
 class WindowConsistency : public ::testing::TestWithParam<Case> {};
 
-TEST_P(WindowConsistency, EveryKeyLeavesTheRepaintedWindow) {
+// Keys are given command by command, separated by "|": the window is
+// checked after each command (not while a prefix waits for its second key).
+TEST_P(WindowConsistency, EveryCommandLeavesTheRepaintedWindow) {
   const Case& c = GetParam();
   EditorFixture f(std::string(c.text, c.size));
-  for (const std::vector<uint16_t>& key : {rig::Keys(c.keys)}) {
-    for (uint16_t k : key) {
-      f.rig.fe().Keys({k});
-      f.rig.Then([&f, k] { window_check::ExpectWindowAsRepainted(f, "key " + std::to_string(k)); });
-    }
+  std::string keys = c.keys;
+  for (size_t start = 0; start <= keys.size();) {
+    size_t bar = keys.find('|', start);
+    if (bar == std::string::npos) bar = keys.size();
+    const std::string command = keys.substr(start, bar - start);
+    f.rig.Type(command);
+    f.rig.Then([&f, command] { window_check::ExpectWindowAsRepainted(f, command); });
+    start = bar + 1;
   }
   f.Edit("");
 }
@@ -31,13 +36,20 @@ TEST_P(WindowConsistency, EveryKeyLeavesTheRepaintedWindow) {
 constexpr char kNul[] = "hello world\r\nsecond li\0-\r\nthird\r\n";
 constexpr char kBareLf[] = "a\nbnd\nc\n";
 constexpr char kCrWithoutLf[] = "ab\rhidden\r\nnext\r\nlast\r\n";
+constexpr char kNulFirst[] = "hello\r\n\0\x01second line\r\nabc\r\n";
+constexpr char kLines[] = "abc\r\ndef\r\nghi\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     FuzzFindings, WindowConsistency,
-    ::testing::Values(Case{"NulDroppedWhenStored", kNul, sizeof kNul - 1, "<Down><Down><Up><Up>"},
-                      Case{"BareLfLineLoadedThenStored", kBareLf, sizeof kBareLf - 1, "^X^A^A^M<x7F>^T<Down>"},
-                      Case{"BareLfRowsEndAtTheirLf", kBareLf, sizeof kBareLf - 1, "<Down><Down><Up>x<Up>"},
-                      Case{"DeleteLineWithHiddenBytes", kCrWithoutLf, sizeof kCrWithoutLf - 1, "^Y<Down>^Y"}),
+    ::testing::Values(Case{"NulDroppedWhenStored", kNul, sizeof kNul - 1, "<Down>|<Down>|<Up>|<Up>"},
+                      Case{"BareLfLineLoadedThenStored", kBareLf, sizeof kBareLf - 1, "^X|^A|^A|^M|<x7F>|^T|<Down>"},
+                      Case{"BareLfRowsEndAtTheirLf", kBareLf, sizeof kBareLf - 1, "<Down>|<Down>|<Up>|x|<Up>"},
+                      Case{"DeleteLineWithHiddenBytes", kCrWithoutLf, sizeof kCrWithoutLf - 1, "^Y|<Down>|^Y"},
+                      Case{"NulLeftOfTheCursorGoesWhenTyping", kNulFirst, sizeof kNulFirst - 1, "<Down>|@|<Down>"},
+                      Case{"FirstMarkShowsInTheCursorRow", "\x91", 1, "^M|E|^K^K|^Q^E"},
+                      Case{"BlockEndBehindTheLineEnd", kLines, sizeof kLines - 1,
+                           "^K^B|<Down>|<End>|<Right>|<Right>|<Right>|^K^K|<Down>|<Up>"},
+                      Case{"BlockBeginOnTheCr", kLines, sizeof kLines - 1, "<End>|^K^B|<Down>|^K^K|<Up>|<Down>"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DeleteLine, TakesTheBytesACrWithoutLfHid) {
