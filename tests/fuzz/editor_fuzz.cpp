@@ -44,7 +44,10 @@ void CheckEngine(pc::Machine& m) {
   if ((e.LineState & norvile::kLineLoaded) && !e.LineTooLong && (e.Line[249] != ' ' || e.Line[250] != ' '))
     Fail("line buffer content beyond column 248");
   // With nothing pending, the text rows are what a fresh repaint draws.
-  if (e.RepaintFromRow <= e.WinLastRow || !e.DisplayEnabled || (e.LineState & norvile::kMessageHeld)) return;
+  // (A message that ran into the text rows covers them until it is done.)
+  if (e.RepaintFromRow <= e.WinLastRow || !e.DisplayEnabled || (e.LineState & norvile::kMessageHeld) ||
+      e.MessageRows)
+    return;
   uint8_t* mem = m.VideoMemory(e.VideoSeg);
   std::vector<uint8_t> before(mem, mem + 4000);
   uint8_t row, col;
