@@ -39,14 +39,19 @@ int ComposeCursorCells(Engine& e, int from) {
   const uint16_t end = ContentEnd(e);
   auto at_most_end = [end](uint16_t v) { return v != kBeforeLine && v != kAfterLine && v > end ? end : v; };
   const uint16_t begin_col = at_most_end(e.LineBlockBegin), end_col = at_most_end(e.LineBlockEnd);
+  // Read once: the cells written below could alias any of the state.
+  const bool shown = e.Opt(OptBlockShown);
+  const uint8_t normal = e.ActiveAttrs[kNormal], block = e.ActiveAttrs[kBlock];
+  const int last = e.WinLastCol;
+  const unsigned hscroll = e.HScroll;
   auto attr_of = [&](unsigned col) {
     const unsigned c = col < end ? col : end;
-    return e.Opt(OptBlockShown) && begin_col <= c && c < end_col ? e.ActiveAttrs[kBlock] : e.ActiveAttrs[kNormal];
+    return shown && begin_col <= c && c < end_col ? block : normal;
   };
   int n = 0;
-  for (int w = from; w <= e.WinLastCol; ++w, ++n) {
-    const unsigned col = e.HScroll + 1u + static_cast<unsigned>(w);
-    if (w == e.WinLastCol) {
+  for (int w = from; w <= last; ++w, ++n) {
+    const unsigned col = hscroll + 1u + static_cast<unsigned>(w);
+    if (w == last) {
       Put(e, n, ' ', attr_of(col - 1));  // the last cell stays blank
     } else if (col < end) {
       const uint8_t b = e.Line[col];
@@ -66,8 +71,8 @@ int ComposeCursorCells(Engine& e, int from) {
 // still stand in video memory where it goes, is not composed again: the
 // drawing would give the same cells. Long replaces repaint the whole
 // window after every match (and scroll it by a line now and then), and
-// most rows stay as they were. Kept per line, so that a row moved by a
-// scroll is found too.
+// most rows stay as they were. Kept per window row; a row moved by a
+// one-line scroll is found in its neighbour's place.
 struct DrawnRow {
   const uint8_t* buf;
   uint16_t p, next, text_end, hscroll, block_begin, block_end;
@@ -77,13 +82,12 @@ struct DrawnRow {
   uint8_t cells[160];
 };
 constexpr int kDrawnRows = 32;
-DrawnRow g_drawn[kDrawnRows];
-int g_next_slot = 0;
+DrawnRow g_drawn[kDrawnRows + 1];
 
 // Where the row being drawn lies in video memory, or nullptr when rows are
 // written another way (retrace waits, display off).
 uint8_t* RowCells(Engine& e) {
-  if (!e.DisplayEnabled || e.Retrace == 0xFF) return nullptr;
+  if (!e.DisplayEnabled || e.Retrace == 0xFF || e.DrawRow >= kDrawnRows) return nullptr;
   const size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow;
   if (off + 2 * (e.WinLastCol + 1u) >= 0x8000) return nullptr;
   return pc::Pc().VideoMemory(e.VideoSeg) + off;
@@ -104,31 +108,28 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
   uint8_t* video = RowCells(e);
   if (!video) return ComposeTextRow(e, p);
   const size_t bytes = 2 * (e.WinLastCol + 1u);
-  DrawnRow* slot = nullptr;
-  for (DrawnRow& r : g_drawn) {
-    if (r.p != p || r.buf != e.buf) continue;
+  const int row = e.DrawRow;
+  for (int k : {row, row + 1, row - 1}) {
+    if (k < 0) continue;
+    const DrawnRow& r = g_drawn[k];
     if (SameInputs(e, r, p) && std::memcmp(video, r.cells, bytes) == 0) {
       std::memcpy(e.RowImage, r.cells, bytes);
-      return r.next;
+      const uint16_t next = r.next;
+      if (k != row) g_drawn[row] = r;
+      return next;
     }
-    slot = &r;
   }
   const uint16_t next = ComposeTextRow(e, p);
   // Only a line that ends with its LF inside the text is kept: the drawing
   // then read no byte behind it.
-  if (next > p && next <= e.d.TextEnd && next - p <= static_cast<int>(sizeof slot->text)) {
-    if (!slot) {
-      slot = &g_drawn[g_next_slot];
-      g_next_slot = (g_next_slot + 1) % kDrawnRows;
-    }
-    DrawnRow& r = *slot;
+  DrawnRow& r = g_drawn[row];
+  r.buf = nullptr;
+  if (next > p && next <= e.d.TextEnd && next - p <= static_cast<int>(sizeof r.text)) {
     r = DrawnRow{e.buf, p, next, e.d.TextEnd, e.HScroll, e.d.BlockBegin, e.d.BlockEnd,
                  e.WinLastCol, static_cast<uint8_t>(e.Opt(OptBlockShown)), {}, static_cast<uint8_t>(next - p), {}, {}};
     std::memcpy(r.attrs, e.ActiveAttrs, 3);
     std::memcpy(r.text, e.buf + p, r.length);
     std::memcpy(r.cells, e.RowImage, bytes);
-  } else if (slot) {
-    slot->buf = nullptr;
   }
   return next;
 }
@@ -215,8 +216,11 @@ void DrawCursorRow(Engine& e) {
 }
 
 void DrawCursorRowTail(Engine& e) {
-  SetCursor(e, e.CursorCol, e.CursorRow);
-  CopyRow(e, ComposeCursorCells(e, e.CursorCol));
+  // With a block bound in the line, the highlight left of the cursor
+  // depends on where the line's text ends: the whole row is drawn.
+  const int from = e.Opt(OptBlockShown) && e.LineBlockFlags ? 0 : e.CursorCol;
+  SetCursor(e, static_cast<uint8_t>(from), e.CursorRow);
+  CopyRow(e, ComposeCursorCells(e, from));
   PlaceCursor(e);
 }
 

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"FirstMarkShowsInTheCursorRow", "\x91", 1, "^M|E|^K^K|^Q^E"},
                       Case{"BlockEndBehindTheLineEnd", kLines, sizeof kLines - 1,
                            "^K^B|<Down>|<End>|<Right>|<Right>|<Right>|^K^K|<Down>|<Up>"},
-                      Case{"BlockBeginOnTheCr", kLines, sizeof kLines - 1, "<End>|^K^B|<Down>|^K^K|<Up>|<Down>"}),
+                      Case{"BlockBeginOnTheCr", kLines, sizeof kLines - 1, "<End>|^K^B|<Down>|^K^K|<Up>|<Down>"},
+                      Case{"TypingPastABlockEndAtTheLineEnd", "", 0, "^M|^K^K|  |o|^E"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DeleteLine, TakesTheBytesACrWithoutLfHid) {
