@@ -45,6 +45,23 @@ fuzz: build-fuzz
 test: build-test fuzz-smoke
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
+# Speed and memory beside the editors a user would pick instead: the engine
+# micro-benchmarks and the pseudo-terminal benchmark, BENCH_RUNS runs each,
+# written to bench/results.md. A Release build of its own, under build/.
+# Never part of `make test`.
+BENCH_RUNS ?= 5
+BENCH_DIR = build/release
+
+bench: deps
+	@scripts/install-bench-peers.sh
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target norvile engine_bench
+	$(BENCH_DIR)/bench/engine_bench --benchmark_repetitions=$(BENCH_RUNS) \
+	  --benchmark_out=$(BENCH_DIR)/engine-bench.json --benchmark_out_format=json
+	python3 bench/pty/ptybench.py --norvile $(BENCH_DIR)/norvile --runs $(BENCH_RUNS) --json $(BENCH_DIR)/pty-bench.json
+	python3 bench/report.py --pty $(BENCH_DIR)/pty-bench.json --engine $(BENCH_DIR)/engine-bench.json --out bench/results.md
+	@echo "bench: results in bench/results.md"
+
 clean:
 	rm -rf build build-test build-fuzz
 

@@ -1,20 +1,30 @@
-// Engine micro-benchmarks on the headless rig, on a text of 59,000 bytes.
-// Each benchmark runs inside a live edit: the editor is started on the
-// text, and the measured loop runs while it waits for a key.
+// Engine micro-benchmarks on the headless rig, on the benchmark text (952
+// lines, 59,000 bytes, made by bench/pty/sample_text.py; its path is built
+// in, or given with --text=FILE). Each benchmark runs inside a live edit:
+// the editor is started on the text, and the measured loop runs while it
+// waits for a key.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
 
+#include "editor/blocks/block_edit.h"
 #include "editor/editing/line_buffer.h"
+#include "editor/editing/movement.h"
 #include "editor/editing/typing.h"
 #include "editor/engine/display.h"
 #include "editor/engine/entry.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/setup.h"
+#include "editor/search/search_request.h"
+#include "editor/search/search_run.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 
@@ -22,28 +32,26 @@ namespace {
 
 constexpr uint8_t kExitKeys[] = {2, 0x00, 0x3B, 1, 0x1B, 2, 0x00, 0x2D, 2, 0x0B, 0x18, 1, 0x0A, 0};
 
-// 952 lines of lowercase words, 59,000 bytes in all.
-std::string SampleText() {
-  static const char* words[] = {"the", "editor", "keeps", "every", "line", "here", "one", "memo",
-                                "field", "text", "when", "key", "press", "screen", "row"};
-  std::string text;
-  unsigned seed = 1;
-  while (text.size() < 59000 - 70) {
-    std::string line;
-    while (line.size() < 58) {
-      seed = seed * 1103515245 + 12345;
-      if (!line.empty()) line += ' ';
-      line += words[(seed >> 16) % 15];
+std::string g_text_path = NORVILE_BENCH_TEXT;
+
+const std::string& SampleText() {
+  static const std::string text = [] {
+    std::ifstream in(g_text_path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    if (!in || s.str().empty()) {
+      std::cerr << "engine_bench: cannot read the text " << g_text_path << "\n";
+      std::exit(2);
     }
-    text += line + "\r\n";
-  }
-  text += std::string(59000 - text.size() - 2, 'x') + "\r\n";
+    return s.str();
+  }();
   return text;
 }
 
-// Starts an edit on the sample text, types keys, then runs fn inside the
-// editor while it waits.
-void InsideEditor(const std::string& keys, const std::function<void(norvile::Engine&)>& fn) {
+// Starts an edit on text, types keys, then runs fn inside the editor while
+// it waits.
+void InsideEditor(const std::string& text, const std::string& keys,
+                  const std::function<void(norvile::Engine&)>& fn) {
   pc::HeadlessFrontend fe;
   char tmpl[] = "/tmp/norvile-bench-XXXXXX";
   std::string root = mkdtemp(tmpl);
@@ -53,7 +61,6 @@ void InsideEditor(const std::string& keys, const std::function<void(norvile::Eng
     norvile::HostDescriptor desc{};
     norvile::InitEditor(desc, 65504, 0, 0, 24, 79, 3, "", kExitKeys, nullptr);
     std::strcpy(desc.d.FileNamePtr, "C:\\BENCH.TXT");
-    const std::string text = SampleText();
     std::memcpy(desc.d.TextSeg + desc.d.TextBase, text.data(), text.size());
     desc.d.TextEnd = static_cast<uint16_t>(text.size());
     norvile::ResetEditor(desc);
@@ -69,6 +76,27 @@ void InsideEditor(const std::string& keys, const std::function<void(norvile::Eng
     norvile::ForgetRememberedBuffer();
   }
   std::filesystem::remove_all(root);
+}
+
+void InsideEditor(const std::string& keys, const std::function<void(norvile::Engine&)>& fn) {
+  InsideEditor(SampleText(), keys, fn);
+}
+
+// Puts text back in place of the edited one, with the cursor on the first
+// line and the whole window to be drawn.
+void PutBack(norvile::Engine& e, const std::string& text) {
+  norvile::GoToTextPosition(e, e.d.TextBase);
+  std::memcpy(e.buf + e.d.TextBase, text.data(), text.size());
+  e.d.TextEnd = static_cast<uint16_t>(e.d.TextBase + text.size());
+  e.LineState = static_cast<uint8_t>(e.LineState & ~norvile::kLineLoaded);
+  norvile::EnsureLineLoaded(e);
+  e.RepaintFromRow = 1;
+  norvile::FinishRepaint(e);
+}
+
+void SetField(norvile::InputField& f, const char* s) {
+  f.Length = static_cast<uint8_t>(std::strlen(s));
+  std::memcpy(f.Text, s, f.Length + 1u);
 }
 
 void BM_StoreChangedLineNearStart(benchmark::State& state) {
@@ -88,7 +116,11 @@ void BM_StoreChangedLineNearStart(benchmark::State& state) {
 BENCHMARK(BM_StoreChangedLineNearStart);
 
 void BM_TypeCharInLongLine(benchmark::State& state) {
-  InsideEditor("\x11\x03", [&](norvile::Engine& e) {  // the last line: 200 columns of x
+  // The text's last line made 200 columns long.
+  std::string text = SampleText();
+  text.erase(text.rfind("\r\n", text.size() - 3) + 2);
+  text += std::string(200, 'x') + "\r\n";
+  InsideEditor(text, "\x11\x03", [&](norvile::Engine& e) {  // on the last line
     e.CursorPtr = 100;
     for (auto _ : state) {
       norvile::TypeChar(e, 'y');
@@ -99,7 +131,23 @@ void BM_TypeCharInLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeCharInLongLine);
 
+// Every row composed anew: the window scrolled sideways by a tab stop and
+// back, in turn.
 void BM_FullWindowRepaint(benchmark::State& state) {
+  InsideEditor("\x03", [&](norvile::Engine& e) {
+    for (auto _ : state) {
+      e.HScroll = static_cast<uint16_t>(e.HScroll ^ 8);
+      e.RepaintFromRow = 1;
+      norvile::FinishRepaint(e);
+    }
+    e.HScroll = 0;
+  });
+}
+BENCHMARK(BM_FullWindowRepaint);
+
+// The whole window asked for again while nothing on it changed (as after
+// each match of a long replace).
+void BM_RepaintUnchangedWindow(benchmark::State& state) {
   InsideEditor("\x03", [&](norvile::Engine& e) {
     for (auto _ : state) {
       e.RepaintFromRow = 1;
@@ -107,7 +155,7 @@ void BM_FullWindowRepaint(benchmark::State& state) {
     }
   });
 }
-BENCHMARK(BM_FullWindowRepaint);
+BENCHMARK(BM_RepaintUnchangedWindow);
 
 void BM_LineCountFromTheEnd(benchmark::State& state) {
   InsideEditor("\x11\x03", [&](norvile::Engine& e) {
@@ -119,6 +167,88 @@ void BM_LineCountFromTheEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_LineCountFromTheEnd);
 
+// A text that is not there, looked for through the whole text: exact,
+// ignoring case (U), sounding alike (S).
+void BM_SearchMissingText(benchmark::State& state) {
+  static constexpr uint16_t kModes[] = {0, norvile::kSearchIgnoreCase, norvile::kSearchSoundAlike};
+  static const char* const kNames[] = {"exact", "U", "S"};
+  const int mode = static_cast<int>(state.range(0));
+  state.SetLabel(kNames[mode]);
+  InsideEditor("", [&](norvile::Engine& e) {
+    SetField(e.FindInput, "kettle");
+    e.SearchOptions = kModes[mode];
+    e.SearchRangeBegin = e.d.TextBase;
+    e.SearchRangeEnd = static_cast<uint16_t>(e.d.TextEnd - 1);
+    for (auto _ : state) {
+      e.SearchPos = e.d.TextBase;
+      uint16_t end;
+      if (norvile::SearchText(e, end)) state.SkipWithError("the text is there");
+    }
+  });
+}
+BENCHMARK(BM_SearchMissingText)->DenseRange(0, 2);
+
+// ^Q^A e, o, options GN: every e replaced by o, with the answers taken
+// from the pending keys. With a key waiting as well the matches are
+// neither shown nor the window repainted until the end.
+void BM_ReplaceEveryEByO(benchmark::State& state) {
+  const bool key_waiting = state.range(0) != 0;
+  state.SetLabel(key_waiting ? "keys waiting" : "no keys waiting");
+  const std::string& text = SampleText();
+  InsideEditor("", [&](norvile::Engine& e) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      PutBack(e, text);
+      SetField(e.FindInput, "");
+      SetField(e.ReplaceInput, "");
+      SetField(e.OptionsInput, "");
+      // Answers, and a key that stays waiting behind them (^D, never read
+      // here).
+      uint8_t pending[16] = "e\ro\rGN\r";
+      if (key_waiting) std::strcat(reinterpret_cast<char*>(pending), "\x04");
+      e.d.PendingKeysPtr = pending;
+      state.ResumeTiming();
+      norvile::FindAndReplace(e);
+      norvile::FinishRepaint(e);
+      e.d.PendingKeysPtr = nullptr;
+    }
+    state.counters["matches"] = static_cast<double>(std::count(text.begin(), text.end(), 'e'));
+  });
+}
+BENCHMARK(BM_ReplaceEveryEByO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ^K^C of a marked block of 20,000 bytes to the end of a 39,000-byte text.
+void BM_CopyBlock20000(benchmark::State& state) {
+  std::string text = SampleText();
+  text.erase(text.find("\r\n", 39000) + 2);
+  InsideEditor(text, "", [&](norvile::Engine& e) {
+    const uint16_t begin = e.d.TextBase;
+    const uint16_t block_end = static_cast<uint16_t>(begin + 20000);
+    for (auto _ : state) {
+      state.PauseTiming();
+      PutBack(e, text);
+      e.d.EditOptions |= norvile::OptBlockShown;
+      e.d.BlockBegin = begin;
+      e.d.BlockEnd = block_end;
+      // The current line takes its part of the block when it is loaded.
+      e.LineState = static_cast<uint8_t>(e.LineState & ~norvile::kLineLoaded);
+      norvile::EnsureLineLoaded(e);
+      norvile::GoToTextPosition(e, static_cast<uint16_t>(e.d.TextEnd - 2));
+      state.ResumeTiming();
+      norvile::CopyBlock(e);
+    }
+    if (e.d.BlockEnd - e.d.BlockBegin != 20000) state.SkipWithError("no copy");
+  });
+}
+BENCHMARK(BM_CopyBlock20000);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--text=", 7) == 0) g_text_path = argv[i] + 7;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -27,6 +27,12 @@ std::string Upper(std::string s) {
 std::string FindEntry(const std::string& dir, const std::string& name) {
   struct stat st;
   if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+  // DOS names come in upper case, Unix names are mostly in lower case: that
+  // spelling is tried before the folder is read through.
+  std::string lower = name;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  if (lower != name && lstat((dir + "/" + lower).c_str(), &st) == 0) return lower;
   std::string found;
   if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
     while (dirent* e = readdir(d)) {

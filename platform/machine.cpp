@@ -1,12 +1,19 @@
 #include "platform/machine.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace pc {
 namespace {
 Machine* g_pc = nullptr;
 constexpr size_t kVideoBytes = 0x8000;
 }  // namespace
+
+Machine::ZeroedBytes::ZeroedBytes(size_t n) : bytes(static_cast<uint8_t*>(std::calloc(n, 1))), length(n) {
+  if (!bytes) throw std::bad_alloc();
+}
+Machine::ZeroedBytes::~ZeroedBytes() { std::free(bytes); }
 
 Machine& Pc() { return *g_pc; }
 void InstallPc(Machine* m) { g_pc = m; }

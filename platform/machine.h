@@ -176,8 +176,23 @@ class Machine {
   Frontend* frontend_;
   Adapter adapter_;
   std::unique_ptr<DosVolume> volume_;
-  std::vector<uint8_t> mono_mem_;
-  std::vector<uint8_t> colour_mem_;
+  // Zeroed memory whose pages the system gives only once they are used:
+  // most of video memory never is.
+  struct ZeroedBytes {
+    explicit ZeroedBytes(size_t n);
+    ~ZeroedBytes();
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+    uint8_t* data() { return bytes; }
+    const uint8_t* data() const { return bytes; }
+    size_t size() const { return length; }
+    uint8_t& operator[](size_t i) { return bytes[i]; }
+    uint8_t operator[](size_t i) const { return bytes[i]; }
+    uint8_t* bytes;
+    size_t length;
+  };
+  ZeroedBytes mono_mem_;
+  ZeroedBytes colour_mem_;
   uint8_t mode_ = 3;
   uint8_t cursor_row_ = 0, cursor_col_ = 0;
   uint8_t mode_control_ = 0x29;

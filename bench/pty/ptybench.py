@@ -23,7 +23,10 @@ from sample_text import sample_lines, sample_text  # noqa: E402
 from session import Session  # noqa: E402
 
 SETTLE_S = 0.15   # quiet that ends the reaction to a key
-QUIET_S = 0.25    # quiet that ends a measured step
+QUIET_S = 0.5     # quiet that ends a measured step
+# Once output has begun, the answer to a key ends at the first pause this
+# long: what comes later (a clock that ticks) is not part of it.
+GAP_S = 0.1
 IDLE_S = 10.0     # the idle measurement
 LINES = sample_lines()
 LINE_NO = {line: i for i, line in enumerate(LINES)}
@@ -36,7 +39,7 @@ class Editor:
     sent one after the other, each once the editor is quiet again."""
 
     def __init__(self, name, argv, crlf, right, down, page_down, quit, replace=None,
-                 type_done=(), ticks=False):
+                 type_start=(), type_done=(), ticks=False):
         self.name = name
         self.argv = argv          # the program and its options; the file name follows
         self.crlf = crlf          # takes CR LF lines (or shows CR as ^M)
@@ -45,7 +48,8 @@ class Editor:
         self.page_down = page_down
         self.quit = quit          # keys that end it without saving
         self.replace = replace    # (keys up to the last, the last key), or None
-        self.type_done = type_done  # keys that leave a typing mode after the typed character
+        self.type_start = type_start  # keys that enter a typing mode before the typed character
+        self.type_done = type_done    # and that leave it after
         # The editor shows a clock: a measured key is typed just after it
         # changed, so that its change does not fall into the measurement.
         self.ticks = ticks
@@ -61,7 +65,7 @@ def editors(norvile):
         Editor("nano", ["nano"], True, b"\x06", b"\x0e", b"\x16", [b"\x18", b"n"],
                replace=([b"\x1br", b"e\r", b"o\r"], b"a")),
         Editor("vim --clean", ["vim", "--clean"], True, b"l", b"j", b"\x06", [b"\x1b", b":qa!\r"],
-               replace=([b":%s/e/o/g"], b"\r"), type_done=[b"\x1b"]),
+               replace=([b":%s/e/o/g"], b"\r"), type_start=[b"i"], type_done=[b"\x1b"]),
         Editor("jstar", ["jstar"], True, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"],
                replace=([b"\x11\x01", b"e\r", b"\r", b"o\r"], b"r")),
         # Its find and replace has no "all" answer in this key set.
@@ -96,6 +100,17 @@ def shows_replaced(screen):
 
 
 # --- one run -----------------------------------------------------------------
+def answer(reads, t0):
+    """The reads (time from t0, bytes) that answer what happened at t0: up
+    to the first pause of GAP_S once output has begun."""
+    out = []
+    for t, n in reads:
+        if out and t - t0 - out[-1][0] > GAP_S:
+            break
+        out.append((t - t0, n))
+    return out
+
+
 class Run:
     def __init__(self, ed, workdir, home):
         self.ed = ed
@@ -111,7 +126,7 @@ class Run:
             self.s.send(k)
             self.s.quiet(SETTLE_S)
 
-    def measure(self, key, quiet=QUIET_S):
+    def measure(self, key):
         """Sends key once the editor is quiet; bytes written and seconds to
         the last of them, and the reads (time from the key, bytes)."""
         s = self.s
@@ -119,17 +134,19 @@ class Run:
         if self.ed.ticks:
             s.wait_output(3.0)
             s.quiet(0.02)
-        n0, i0 = s.total, len(s.reads)
+        i0 = len(s.reads)
         t0 = time.monotonic()
         s.send(key)
-        s.quiet(quiet)
-        reads = [(t - t0, n) for t, n in s.reads[i0:]]
-        return s.total - n0, (reads[-1][0] if reads else 0.0), reads
+        s.quiet(QUIET_S)
+        reads = []
+        reads = answer(s.reads[i0:], t0)
+        return sum(n for _, n in reads), (reads[-1][0] if reads else 0.0), reads
 
     def startup(self):
         s = self.s
         ok = s.quiet(QUIET_S, limit_s=10, until=lambda: top_line(s.screen) == 0)
-        return s.total, (s.reads[-1][0] - s.started if s.reads else None), ok
+        reads = answer(s.reads, s.started)
+        return sum(n for _, n in reads), (reads[-1][0] if reads else None), ok
 
     def close(self):
         self.s.close()
@@ -165,7 +182,7 @@ def one_run(ed, base, presses):
             r["startup"] = {"bytes": nbytes, "ms": secs * 1000 if secs is not None else None, "ok": ok}
             r["memory_kb"] = s.status_kb("VmHWM")
 
-            run.keys([ed.right * MIDDLE])
+            run.keys([ed.right * MIDDLE, *ed.type_start])
             nbytes, secs, _ = run.measure(b"x")
             row = next((s.screen.text(i) for i in range(s.screen.rows)
                         if s.screen.text(i).startswith(LINES[0][:MIDDLE] + "x" + LINES[0][MIDDLE:MIDDLE + 10])), None)
@@ -177,8 +194,10 @@ def one_run(ed, base, presses):
                 before = top_line(s.screen)
                 nbytes, secs, _ = run.measure(ed.down)
                 after = top_line(s.screen)
+                # Some editors move the window by more than a line here.
                 r["scroll"] = {"bytes": nbytes, "ms": secs * 1000,
-                               "ok": before is not None and after == before + 1}
+                               "lines": after - before if before is not None and after is not None else None,
+                               "ok": before is not None and after is not None and after > before}
 
             before = top_line(s.screen)
             nbytes, secs, _ = run.measure(ed.page_down)
@@ -190,7 +209,7 @@ def one_run(ed, base, presses):
             if ed.replace:
                 prep, last = ed.replace
                 run.keys(prep)
-                nbytes, secs, reads = run.measure(last, quiet=0.5)
+                nbytes, secs, reads = run.measure(last)
                 r["replace"] = {"bytes": nbytes, "ms": secs * 1000, "ok": shows_replaced(s.screen),
                                 "updates": updates(reads)}
                 r["memory_after_replace_kb"] = s.status_kb("VmHWM")
@@ -206,14 +225,16 @@ def one_run(ed, base, presses):
 
 def updates(reads, gap_s=0.004):
     """The output of a long run as bursts: their number and the shortest
-    time from one burst's start to the next."""
+    time from one burst's start to the next while the run goes on (the
+    last burst, the picture at its end, may follow at once)."""
     starts = []
     last = None
     for t, _ in reads:
         if last is None or t - last > gap_s:
             starts.append(t)
         last = t
-    shortest = min((b - a for a, b in zip(starts, starts[1:])), default=None)
+    during = starts[:-1]
+    shortest = min((b - a for a, b in zip(during, during[1:])), default=None)
     return {"bursts": len(starts), "shortest_ms": shortest * 1000 if shortest is not None else None}
 
 

@@ -133,7 +133,16 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
 }
 
 uint16_t LastNonBlank(const Engine& e) {
-  for (uint16_t c = kLineColumns; c >= 1; --c)
+  // Eight columns at a time over the blanks behind the text.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  uint16_t c = kLineColumns;
+  while (c >= 8) {
+    uint64_t v;
+    std::memcpy(&v, e.Line + c - 7, 8);
+    if (v != kBlanks) break;
+    c = static_cast<uint16_t>(c - 8);
+  }
+  for (; c >= 1; --c)
     if (e.Line[c] != ' ') return c;
   return 0;
 }

@@ -20,20 +20,18 @@ bool NextLine(Engine& e, uint16_t p, uint16_t& next) {
 bool PreviousLine(Engine& e, uint16_t p, uint16_t& prev) {
   const uint16_t base = e.d.TextBase;
   if (p < base + 2) return false;
-  for (uint16_t q = static_cast<uint16_t>(p - 2); q > base; --q) {
-    if (e.at(q) == 0x0A) {
-      prev = static_cast<uint16_t>(q + 1);
-      return true;
-    }
-  }
-  prev = base;
+  // The LF before p's own (at p - 1) ends the line before; base itself is
+  // never taken for one.
+  const void* lf = memrchr(e.buf + base + 1, 0x0A, static_cast<size_t>(p - 2 - base));
+  prev = lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
   return true;
 }
 
 uint16_t LineStartOf(Engine& e, uint16_t p) {
   const uint16_t base = e.d.TextBase;
-  while (p > base && e.at(static_cast<uint16_t>(p - 1)) != 0x0A) --p;
-  return p < base ? base : p;
+  if (p <= base) return base;
+  const void* lf = memrchr(e.buf + base, 0x0A, static_cast<size_t>(p - base));
+  return lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
 }
 
 void OutOfSpace(Engine& e) { FailWith(e, "ERROR: Out of space"); }

@@ -1,5 +1,7 @@
 // How the window follows the cursor, and going to a text position: the
 // routines that every moving command shares.
+#include <cstring>
+
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
 #include "editor/editing/text.h"
@@ -26,8 +28,14 @@ void ScrollTextRows(Engine& e, bool up) {
 // Lines from a to b (a before b), counted up to limit.
 int LinesBetween(Engine& e, uint16_t a, uint16_t b, int limit) {
   int n = 0;
-  for (uint16_t p = a; p < b && n < limit; ++p)
-    if (e.at(p) == 0x0A) ++n;
+  const uint8_t* p = e.buf + a;
+  const uint8_t* const end = e.buf + b;
+  while (p < end && n < limit) {
+    const void* lf = std::memchr(p, 0x0A, static_cast<size_t>(end - p));
+    if (!lf) break;
+    ++n;
+    p = static_cast<const uint8_t*>(lf) + 1;
+  }
   return n;
 }
 

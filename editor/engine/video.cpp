@@ -128,6 +128,10 @@ void CopyRow(Engine& e, int n) {
   size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow +
                2 * static_cast<size_t>(e.WinLastCol + 1 - n);
   const bool retrace = e.Retrace == 0xFF;
+  if (!retrace && off + 2 * static_cast<size_t>(n) < 0x8000) {
+    std::memcpy(mem + off, e.RowImage, 2 * static_cast<size_t>(n));
+    return;
+  }
   for (int i = 0; i < n; ++i) PutCell(retrace, mem, off + 2 * i, e.RowImage[2 * i], e.RowImage[2 * i + 1]);
 }
 

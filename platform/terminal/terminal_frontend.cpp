@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,8 +15,6 @@
 
 #include "platform/terminal/cp437.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
 #include <term.h>  // its capability macros (lines, bell, hangup...) claim common names
 
 namespace pc {
@@ -104,7 +101,13 @@ void InstallHandlers() {
 void RemoveHandlers() {
   for (int sig = 1; sig < NSIG; ++sig)
     if (g_installed[sig]) {
-      sigaction(sig, &g_previous[sig], nullptr);
+      // When a hang-up ends the program, another one follows as the
+      // session's leader goes: it must not kill the program before it
+      // has returned its exit code.
+      if (g_hangup && (sig == SIGHUP || sig == SIGTERM))
+        signal(sig, SIG_IGN);
+      else
+        sigaction(sig, &g_previous[sig], nullptr);
       g_installed[sig] = false;
     }
 }
@@ -112,7 +115,16 @@ void RemoveHandlers() {
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  // These strings are written as they stand, not through tputs, so the
+  // padding delays that some descriptions hold ("$<5>" in vt100's cup)
+  // would show as text. Terminals at today's speeds need no padding.
+  std::string out = s;
+  for (size_t at = out.find("$<"); at != std::string::npos; at = out.find("$<", at)) {
+    const size_t end = out.find('>', at);
+    if (end == std::string::npos) break;
+    out.erase(at, end - at + 1);
+  }
+  return out;
 }
 
 // PC colour numbers to the terminal's: the PC counts blue, green, red
@@ -128,73 +140,54 @@ bool TerminalFrontend::Start(std::string& error) {
     error = "standard input and output must be a terminal";
     return false;
   }
-  // Glyphs go out as UTF-8, whatever locale the session has; only the
-  // character type is set, and to the language-neutral one, so that no
-  // other part of the program changes with the user's language.
-  if (!setlocale(LC_CTYPE, "C.UTF-8")) setlocale(LC_CTYPE, "");
-
   if (tcgetattr(STDIN_FILENO, &g_saved_modes) != 0) {
     error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
     return false;
   }
   g_have_saved_modes = 1;
-  // Installed first, so that the library leaves SIGWINCH to us.
   InstallHandlers();
 
+  // Only the terminal's description is read: the screen is drawn by our
+  // own writer, which knows what the terminal shows.
   const char* term = getenv("TERM");
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
     GiveTerminalBack();
     RemoveHandlers();
     error = std::string("unknown terminal type ") + (term ? term : "(TERM not set)");
     return false;
   }
-  // Stay on the normal screen, so that the last picture and the messages
-  // remain when the program has ended. The library has queued the switch
-  // to the alternate screen already: it is sent at once and undone, and
-  // both strings are emptied in place so that the library never switches
-  // again (endwin would leave the alternate screen and the picture).
-  char* enter_alternate = tigetstr("smcup");
-  char* leave_alternate = tigetstr("rmcup");
-  if (leave_alternate && leave_alternate != reinterpret_cast<char*>(-1) && *leave_alternate) {
-    doupdate();
-    std::fflush(stdout);
-    ssize_t ignored = write(STDOUT_FILENO, leave_alternate, std::strlen(leave_alternate));
-    (void)ignored;
-    leave_alternate[0] = '\0';
-  }
-  if (enter_alternate && enter_alternate != reinterpret_cast<char*>(-1)) enter_alternate[0] = '\0';
 
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
   // Fully raw input: no signals, no flow control, no literal-next or
-  // discard characters, CR stays CR, all eight bits.
-  termios t;
-  tcgetattr(STDIN_FILENO, &t);
+  // discard characters, CR stays CR, all eight bits. On output a line
+  // feed only moves down, so that it can serve as a cursor move.
+  termios t = g_saved_modes;
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP |
                                         BRKINT | PARMRK | INPCK);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &t);
-  def_prog_mode();
 
-  if (has_colors() && start_color() == OK) colours_ = COLORS;
+  const TerminalCaps caps = TerminalCaps::FromTerminfo();
+  colours_ = caps.setaf.empty() ? 0 : caps.colours;
+  bell_ = Capability("bel");
 
-  std::string reset = Capability("sgr0") + Capability("cnorm") + "\r\n";
+  std::string reset = caps.sgr0 + caps.cnorm + "\r\n";
   if (reset.size() <= sizeof g_reset) {
     std::memcpy(g_reset, reset.data(), reset.size());
     g_reset_length = static_cast<sig_atomic_t>(reset.size());
   }
 
   decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); });
-  for (auto& row : shown_) row.fill(kUnknown);
-  erase();
-  clearok(curscr, TRUE);  // the normal screen is cleared at the first drawing
+  writer_ = std::make_unique<ScreenWriter>(caps);
+  ReadSize();
+  shown_mode_ = -1;  // the screen is cleared at the first drawing
+  // The first picture waits until the program waits (or has worked for a
+  // while), so that it shows a finished screen.
+  last_render_ = Clock::now();
   started_ = true;
   return true;
 }
@@ -208,25 +201,49 @@ void TerminalFrontend::Finish(Machine* m) {
     row = 24;
     col = 0;
   }
-  const int last_row = std::max(0, std::min<int>(row, LINES - 1));
-  const int last_col = std::max(0, std::min<int>(col, COLS - 1));
-  endwin();
+  const int last_row = std::max(0, std::min<int>(row, term_rows_ - 1));
+  const int last_col = std::max(0, std::min<int>(col, term_cols_ - 1));
   started_ = false;
-  // The library leaves the cursor on the terminal's last line; it goes
-  // back under the PC's cursor, and a line end puts the shell's prompt on
-  // the next line, as DOS does after a program.
+  // The cursor goes under the PC's cursor, and a line end puts the
+  // shell's prompt on the next line, as DOS does after a program.
   std::string out;
-  if (std::string cup = Capability("cup"); !cup.empty()) out = tiparm(cup.c_str(), last_row, last_col);
+  writer_->ResetPen(out);
+  if (!writer_->cursor_shown()) out += Capability("cnorm");
+  if (std::string cup = Capability("cup"); !cup.empty()) out += tiparm(cup.c_str(), last_row, last_col);
   out += "\r\n";
-  std::fflush(stdout);
-  ssize_t ignored = write(STDOUT_FILENO, out.data(), out.size());
-  (void)ignored;
+  Write(out);
   g_reset_length = 0;
   if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
   g_have_saved_modes = 0;
   RemoveHandlers();
-  delscreen(static_cast<SCREEN*>(screen_));
-  screen_ = nullptr;
+  del_curterm(cur_term);
+}
+
+void TerminalFrontend::Write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;  // the terminal is gone; the next read finds out
+    }
+  }
+}
+
+void TerminalFrontend::ReadSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    term_rows_ = ws.ws_row;
+    term_cols_ = ws.ws_col;
+    return;
+  }
+  const int described_rows = tigetnum("lines"), described_cols = tigetnum("cols");
+  term_rows_ = described_rows > 0 ? described_rows : 25;
+  term_cols_ = described_cols > 0 ? described_cols : 80;
 }
 
 int64_t TerminalFrontend::NowMs() const {
@@ -236,10 +253,32 @@ int64_t TerminalFrontend::NowMs() const {
 void TerminalFrontend::Pump(Machine& m, bool block) {
   machine_ = &m;
   if (!started_) return;
+  if (!block) {
+    // Long work asks for keys very often (between any two rows it draws):
+    // only every few calls is the clock read, and the terminal is looked
+    // at once a millisecond at most.
+    if (++quick_calls_ < kQuickCalls) return;
+    quick_calls_ = 0;
+  }
   spooler_.Reap();
-  if (block || Clock::now() - last_render_ >= std::chrono::milliseconds(kRenderIntervalMs))
-    Render(m, false);
-  int timeout = block ? kWaitMs : 0;
+  const Clock::time_point now = Clock::now();
+  const bool due = now - last_render_ >= std::chrono::milliseconds(kRenderIntervalMs);
+  if (!block) {
+    if (due) Render(m, false);
+    if (now - last_poll_ >= std::chrono::microseconds(kPollIntervalUs) || decoder_->WaitMs(NowMs()) >= 0) {
+      last_poll_ = now;
+      ReadInput(m, 0);
+    }
+    return;
+  }
+  if (!due) {
+    // Keys typed ahead are served before the screen is drawn, which they
+    // would change at once.
+    ReadInput(m, 0);
+    if (!m.KeyBufferEmpty()) return;
+  }
+  Render(m, false);
+  int timeout = kWaitMs;
   int esc_wait = decoder_->WaitMs(NowMs());
   if (esc_wait >= 0 && esc_wait < timeout) timeout = esc_wait;
   ReadInput(m, timeout);
@@ -269,85 +308,68 @@ void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
   for (; decoder_->rings > 0; --decoder_->rings) Beep();
 }
 
-int TerminalFrontend::PairFor(int fg, int bg) {
-  auto [it, added] = pairs_.emplace(fg * 256 + bg, next_pair_);
-  if (added) {
-    if (next_pair_ >= COLOR_PAIRS || init_extended_pair(next_pair_, fg, bg) != OK) {
-      it->second = 0;
-    } else {
-      ++next_pair_;
-    }
-  }
-  return it->second;
-}
-
-void TerminalFrontend::DrawCell(int row, int col, uint16_t cell, bool mono, bool blink) {
+Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {
   const uint8_t ch = static_cast<uint8_t>(cell);
   const uint8_t a = static_cast<uint8_t>(cell >> 8);
   char32_t glyph = kCp437[ch];
-  attr_t attrs = A_NORMAL;
-  int pair = 0;
-  if (blink && (a & 0x80)) attrs |= A_BLINK;
+  unsigned flags = 0;
+  int tfg = -1, tbg = -1;
+  if (blink && (a & 0x80)) flags |= look::kBlink;
   if (mono || colours_ < 8) {
     // The monochrome adapter knows underline (foreground 1), reverse
     // (70h), invisible (foreground and background 0) and intensity.
     const int fg = a & 7, bg = a >> 4 & 7;
     if (bg == 7 && fg == 0)
-      attrs |= A_REVERSE;
+      flags |= look::kReverse;
     else if (fg == 0 && bg == 0)
       glyph = U' ';
     else if (fg == 1)
-      attrs |= A_UNDERLINE;
-    if ((a & 8) && !(fg == 0 && bg == 0)) attrs |= A_BOLD;
+      flags |= look::kUnderline;
+    if ((a & 8) && !(fg == 0 && bg == 0)) flags |= look::kBold;
   } else {
     const int fg = a & 15;
     const int bg = a >> 4 & (blink ? 7 : 15);
-    int tfg = kPcToTerminal[fg & 7], tbg = kPcToTerminal[bg & 7];
+    tfg = kPcToTerminal[fg & 7];
+    tbg = kPcToTerminal[bg & 7];
     if (colours_ >= 16) {
       tfg += fg & 8;
       tbg += bg & 8;
     } else if (fg & 8) {
-      attrs |= A_BOLD;  // eight colours: bright foreground through bold
+      flags |= look::kBold;  // eight colours: bright foreground through bold
     }
-    pair = PairFor(tfg, tbg);
   }
-  wchar_t text[2] = {static_cast<wchar_t>(glyph), 0};
-  cchar_t cc;
-  setcchar(&cc, text, attrs, 0, &pair);
-  mvwadd_wch(stdscr, row, col, &cc);
+  return look::Make(glyph, tfg, tbg, flags);
 }
 
 void TerminalFrontend::Render(Machine& m, bool force) {
   bool changed = force;
   if (g_resized) {
     g_resized = 0;
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-      resize_term(ws.ws_row, ws.ws_col);
+    ReadSize();
     shown_mode_ = -1;
-    clearok(curscr, TRUE);
   }
   const int mode = m.GetVideoMode();
-  if (mode != shown_mode_) {
+  const int rows = std::min(25, term_rows_);
+  const int cols = std::min(m.Columns(), term_cols_);
+  if (mode != shown_mode_ || rows != writer_->rows() || cols != writer_->cols()) {
     // A new mode (or size): everything is drawn again, and what lies
     // beyond the PC's screen is blank.
-    erase();
+    writer_->SetSize(rows, cols, term_cols_ > cols, term_rows_ > rows);
     for (auto& r : shown_) r.fill(kUnknown);
+    frame_.assign(static_cast<size_t>(rows * cols), Look{});
     shown_mode_ = mode;
     changed = true;
   }
   const bool mono = mode == 7;
   const bool blink = m.ModeControl() & 0x20;
   const uint32_t style = (mono ? 1u : 0u) | (blink ? 2u : 0u);
-  const int rows = std::min(25, LINES);
-  const int cols = std::min(m.Columns(), COLS);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const uint16_t cell = m.Cell(r, c);
       const uint32_t key = cell | style << 16;
       if (shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] == key) continue;
       shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] = key;
-      DrawCell(r, c, cell, mono, blink);
+      frame_[static_cast<size_t>(r * cols + c)] = LookOf(cell, mono, blink);
       changed = true;
     }
   }
@@ -355,26 +377,21 @@ void TerminalFrontend::Render(Machine& m, bool force) {
   uint8_t cr, cc;
   m.GetCursor(cr, cc);
   const bool visible = cr < rows && cc < cols;
-  if (static_cast<int>(visible) != cursor_visible_) {
-    curs_set(visible ? 1 : 0);
-    cursor_visible_ = visible;
-    changed = true;
-  }
   const int at_row = visible ? cr : std::max(0, rows - 1);
   const int at_col = visible ? cc : 0;
-  if (at_row != cursor_row_ || at_col != cursor_col_) changed = true;
+  if (visible != writer_->cursor_shown() || at_row != cursor_row_ || at_col != cursor_col_) changed = true;
   cursor_row_ = at_row;
   cursor_col_ = at_col;
   if (changed) {
-    wmove(stdscr, at_row, at_col);
-    wnoutrefresh(stdscr);
-    doupdate();
+    std::string out;
+    writer_->Update(frame_, at_row, at_col, visible, out);
+    Write(out);
   }
   last_render_ = Clock::now();
 }
 
 void TerminalFrontend::Beep() {
-  if (started_) beep();
+  if (started_) Write(bell_.empty() ? std::string("\a") : bell_);
 }
 
 Frontend::DateTime TerminalFrontend::Now() {

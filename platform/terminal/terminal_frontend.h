@@ -12,13 +12,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/print_spooler.h"
+#include "platform/terminal/screen_writer.h"
 
 namespace pc {
 
@@ -28,6 +29,9 @@ class TerminalFrontend : public Frontend {
   // How long one wait for input may block: short enough that the idle
   // procedure, which draws the clock once in 64 calls, runs every second.
   static constexpr int kWaitMs = 10;
+  // How often long work looks at the terminal for keys.
+  static constexpr int kPollIntervalUs = 1000;
+  static constexpr int kQuickCalls = 16;
 
   TerminalFrontend() = default;
   ~TerminalFrontend() override;
@@ -57,26 +61,29 @@ class TerminalFrontend : public Frontend {
  private:
   using Clock = std::chrono::steady_clock;
   void Render(Machine& m, bool force);
-  void DrawCell(int row, int col, uint16_t cell, bool mono, bool blink);
-  int PairFor(int fg, int bg);
+  Look LookOf(uint16_t cell, bool mono, bool blink) const;
   void ReadInput(Machine& m, int timeout_ms);
+  void ReadSize();
+  void Write(const std::string& bytes);
   int64_t NowMs() const;
 
   bool started_ = false;
-  void* screen_ = nullptr;  // the curses SCREEN
   int colours_ = 0;
+  int term_rows_ = 25, term_cols_ = 80;
+  std::string bell_;
   std::unique_ptr<KeyDecoder> decoder_;
   PrintSpooler spooler_;
+  std::unique_ptr<ScreenWriter> writer_;
+  std::vector<Look> frame_;  // the PC's screen as the terminal is to show it
   // What the terminal shows: cell word plus display style, kUnknown when
   // it must be drawn again.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   std::array<std::array<uint32_t, 80>, 25> shown_{};
   int shown_mode_ = -1;
-  int cursor_visible_ = -1;
   int cursor_row_ = -1, cursor_col_ = -1;
-  std::map<int, int> pairs_;  // terminal fg * 256 + bg -> colour pair
-  int next_pair_ = 1;
   Clock::time_point last_render_{};
+  Clock::time_point last_poll_{};
+  int quick_calls_ = 0;
   Machine* machine_ = nullptr;
 };
 

@@ -32,9 +32,11 @@ class Backend {
   virtual void Launch(const std::string& dir, const std::vector<std::string>& env,
                       const std::vector<std::string>& argv, int cols, int rows) = 0;
   virtual void Send(std::string_view bytes) = 0;
+  virtual void Press(Key key, bool ctrl) = 0;
   virtual Grid Capture() = 0;
   virtual Session::Cursor CursorNow() = 0;
   virtual void Resize(int cols, int rows) = 0;
+  virtual void HangUp() = 0;
 };
 
 namespace {
@@ -111,6 +113,14 @@ class VtermBackend : public Backend {
   void Launch(const std::string& dir, const std::vector<std::string>& env,
               const std::vector<std::string>& argv, int cols, int rows) override {
     std::vector<std::string> envs = BaseEnvironment();
+    // A value given here replaces the inherited one: with both present the
+    // program would see the inherited one first.
+    std::erase_if(envs, [&env](const std::string& old) {
+      const std::string_view name = std::string_view(old).substr(0, old.find('=') + 1);
+      for (const std::string& e : env)
+        if (e.starts_with(name)) return true;
+      return false;
+    });
     envs.insert(envs.end(), env.begin(), env.end());
     std::vector<std::string> args = argv;
     std::vector<char*> c_env = CStrings(envs), c_argv = CStrings(args);
@@ -138,6 +148,15 @@ class VtermBackend : public Backend {
   }
 
   void Send(std::string_view bytes) override { WriteAll(bytes.data(), bytes.size()); }
+
+  void Press(Key key, bool ctrl) override {
+    static constexpr VTermKey kKeys[] = {VTERM_KEY_UP,   VTERM_KEY_DOWN,     VTERM_KEY_LEFT,     VTERM_KEY_RIGHT,
+                                         VTERM_KEY_HOME, VTERM_KEY_END,      VTERM_KEY_PAGEUP,   VTERM_KEY_PAGEDOWN,
+                                         VTERM_KEY_DEL,  VTERM_KEY_BACKSPACE, VTERM_KEY_ENTER,   VTERM_KEY_ESCAPE,
+                                         static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))};
+    Drain();  // the key's bytes depend on the modes the program has set
+    vterm_keyboard_key(vt_, kKeys[static_cast<int>(key)], ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
+  }
 
   Grid Capture() override {
     Drain();
@@ -177,6 +196,12 @@ class VtermBackend : public Backend {
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
     ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+  void HangUp() override {
+    Drain();
+    if (master_ >= 0) close(master_);
+    master_ = -1;
   }
 
  private:
@@ -313,6 +338,12 @@ class TmuxBackend : public Backend {
     }
   }
 
+  void Press(Key key, bool ctrl) override {
+    static constexpr const char* kNames[] = {"Up",    "Down",  "Left", "Right",  "Home",   "End", "PPage",
+                                             "NPage", "DC",    "BSpace", "Enter", "Escape", "F1"};
+    Run(Tmux({"send-keys", "-t", "e2e", std::string(ctrl ? "C-" : "") + kNames[static_cast<int>(key)]}));
+  }
+
   Grid Capture() override {
     std::string out;
     Run(Tmux({"capture-pane", "-p", "-e", "-N", "-t", "e2e"}), &out);
@@ -330,6 +361,11 @@ class TmuxBackend : public Backend {
 
   void Resize(int cols, int rows) override {
     Run(Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)}));
+  }
+
+  void HangUp() override {
+    if (launched_) Run(Tmux({"kill-server"}));
+    launched_ = false;
   }
 
  private:
@@ -465,16 +501,28 @@ std::string Session::ReadFile(const std::string& name) const { return Slurp(dir_
 
 bool Session::Exists(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
 
+void Session::SetEnv(const std::string& name, const std::string& value) { env_.push_back(name + "=" + value); }
+
 void Session::Start(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {NORVILE_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  StartProgram(argv);
+}
+
+void Session::StartProgram(const std::vector<std::string>& program, const std::vector<std::string>& extra_env) {
   std::vector<std::string> env = {std::string("TERM=") + kind_.term, "LANG=C.UTF-8",
                                   "NORVILE_E2E_STATE=" + state_};
-  std::vector<std::string> argv = {"/bin/sh", "-c", kWrapper, "sh", NORVILE_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
+  env.insert(env.end(), env_.begin(), env_.end());
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<std::string> argv = {"/bin/sh", "-c", kWrapper, "sh"};
+  argv.insert(argv.end(), program.begin(), program.end());
   backend_->Launch(dir_, env, argv, static_cast<int>(grid_.empty() ? 80 : grid_[0].size()),
                    static_cast<int>(grid_.size()));
 }
 
 void Session::Send(std::string_view bytes) { backend_->Send(bytes); }
+
+void Session::Press(Key key, bool ctrl) { backend_->Press(key, ctrl); }
 
 Session::Cursor Session::CursorNow() { return backend_->CursorNow(); }
 
@@ -552,13 +600,19 @@ int Session::WaitExit(int timeout_ms) {
   return std::atoi(Slurp(code_file).c_str());
 }
 
-bool Session::Signal(int sig) const {
+int Session::Pid() const {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!std::filesystem::exists(state_ + "/pid") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
-  const int pid = std::atoi(Slurp(state_ + "/pid").c_str());
+  return std::atoi(Slurp(state_ + "/pid").c_str());
+}
+
+bool Session::Signal(int sig) const {
+  const int pid = Pid();
   return pid > 0 && kill(pid, sig) == 0;
 }
+
+void Session::HangUp() { backend_->HangUp(); }
 
 bool Session::ModesRestored() const {
   std::string before = Slurp(state_ + "/before"), after = Slurp(state_ + "/after");

@@ -29,6 +29,10 @@ using Grid = std::vector<std::vector<Cell>>;
 
 class Backend;
 
+// PC keys that tests press by name. The emulator turns each into the bytes
+// it sends for that key, as when the key is typed on it.
+enum class Key { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kDelete, kBackspace, kEnter, kEscape, kF1 };
+
 // Where a test says which terminal it runs in.
 struct TerminalKind {
   Emulator emulator;
@@ -60,8 +64,18 @@ class Session {
 
   // Starts `norvile args...` in the scratch folder.
   void Start(const std::vector<std::string>& args);
+  // Starts another program there instead (a caller of the editor, or the
+  // editor under a wrapper), with env (NAME=value) added to the editor's.
+  void StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+  // The process id of what was started.
+  int Pid() const;
+  // Adds NAME=value to the editor's environment (replacing an inherited
+  // value); takes effect at Start.
+  void SetEnv(const std::string& name, const std::string& value);
   // Bytes as the terminal sends them for typed keys.
   void Send(std::string_view bytes);
+  // A named key, with Ctrl held when ctrl is set, encoded by the emulator.
+  void Press(Key key, bool ctrl = false);
   // Waits until text (UTF-8) stands at row, col; false after timeout_ms.
   bool WaitFor(int row, int col, std::string_view text, int timeout_ms = 5000);
   // Waits until the file holds exactly these bytes.
@@ -81,6 +95,10 @@ class Session {
 
   // Sends a signal to the editor's process.
   bool Signal(int sig) const;
+  // The terminal goes away: its master side is closed (the emulator's
+  // window is shut). The screen cannot be read after this, and the
+  // wrapper that records the exit code dies with the terminal.
+  void HangUp();
   // Waits for the editor to end: its exit code, or -1 after timeout_ms.
   int WaitExit(int timeout_ms = 5000);
   // After the end: whether the terminal's modes are those it had before.
@@ -94,6 +112,7 @@ class Session {
   std::string state_;  // the wrapper's records
   std::unique_ptr<Backend> backend_;
   Grid grid_;
+  std::vector<std::string> env_;  // from SetEnv
 };
 
 // How a PC attribute byte should look on a terminal with the given number

@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""Writes the benchmark table: the terminal benchmark's figures (ptybench.py
+JSON) with the editor beside each peer and the ratio, the goals and whether
+this run meets them, and the engine micro-benchmarks (Google Benchmark
+JSON), each as the median with min and max over the runs.
+
+    report.py --pty PTY.json --engine ENGINE.json --out results.md
+"""
+import argparse
+import datetime
+import json
+import os
+import platform
+import statistics
+
+OURS = "norvile"
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return statistics.median(values), min(values), max(values)
+
+
+def fmt(s, unit="", digits=1):
+    if s is None:
+        return "–"
+    med, lo, hi = s
+    f = f"{{:.{digits}f}}"
+    if lo == hi:
+        return f"{f.format(med)}{unit}"
+    return f"{f.format(med)}{unit} ({f.format(lo)}–{f.format(hi)})"
+
+
+# Each row: title, how to get one run's value, unit, digits, whether less is better.
+ROWS = [
+    ("Start-up to the first full screen", lambda r: r["startup"]["ms"], " ms", 1),
+    ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
+    ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
+    ("One character typed mid-line: time", lambda r: r["type"]["ms"], " ms", 2),
+    ("Cursor down at the last usable row: bytes", lambda r: r.get("scroll", {}).get("bytes"), " B", 0),
+    ("Cursor down at the last usable row: lines the window moved", lambda r: r.get("scroll", {}).get("lines"), "", 0),
+    ("Page down: bytes per line moved", lambda r: r["page"]["per_line"], " B", 1),
+    ("Page down: lines moved", lambda r: r["page"]["lines"], "", 0),
+    ("Replace every e by o: time", lambda r: r.get("replace", {}).get("ms"), " ms", 1),
+    ("Replace every e by o: bytes", lambda r: r.get("replace", {}).get("bytes"), " B", 0),
+    ("Peak memory (VmHWM) after start-up", lambda r: r["memory_kb"], " kB", 0),
+    ("Peak memory (VmHWM) after replace-all", lambda r: r.get("memory_after_replace_kb"), " kB", 0),
+]
+
+
+def column(ed, get):
+    return spread([safe(get, r) for r in ed["runs"]])
+
+
+def safe(get, r):
+    try:
+        return get(r)
+    except (KeyError, TypeError):
+        return None
+
+
+def pty_tables(pty):
+    eds = pty["editors"]
+    names = [OURS] + [n for n in eds if n != OURS]
+    lines = ["| Scenario | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
+    for title, get, unit, digits in ROWS:
+        ours = column(eds[OURS], get) if OURS in eds else None
+        cells = [fmt(ours, unit, digits)]
+        for n in names[1:]:
+            peer = column(eds[n], get)
+            cell = fmt(peer, unit, digits)
+            if ours and peer and peer[0]:
+                cell += f" · ×{ours[0] / peer[0]:.2f}"
+            cells.append(cell)
+        lines.append(f"| {title} | " + " | ".join(cells) + " |")
+    idle = [spread(eds[n].get("idle_cpu_percent", [])) for n in names]
+    if any(idle):
+        lines.append("| Idle CPU over 10 s | " + " | ".join(fmt(s, " %", 2) for s in idle) + " |")
+    return "\n".join(lines)
+
+
+def goals(pty):
+    eds = pty["editors"]
+    if OURS not in eds:
+        return "The editor was not measured."
+    peers = [n for n in eds if n != OURS]
+
+    def med(name, get):
+        s = column(eds[name], get)
+        return s[0] if s else None
+
+    def beats(get, who=None, margin=1.0):
+        ours = med(OURS, get)
+        others = [(n, med(n, get)) for n in (who if who is not None else peers)]
+        others = [(n, v) for n, v in others if v is not None]
+        if ours is None or not others:
+            return None, ours, others
+        return all(ours < v * margin for _, v in others), ours, others
+
+    out = []
+
+    def line(text, result):
+        ok, ours, others = result if isinstance(result, tuple) else (result, None, [])
+        mark = "met" if ok else ("not measured" if ok is None else "**not met**")
+        best = min(others, key=lambda x: x[1]) if others else None
+        detail = f" (ours {ours:.1f}, best peer {best[0]} {best[1]:.1f})" if ours is not None and best else ""
+        out.append(f"- {text}: {mark}{detail}")
+
+    line("Start-up faster than every peer", beats(lambda r: r["startup"]["ms"]))
+    typed = med(OURS, lambda r: r["type"]["bytes"])
+    line("One typed character: at most 24 bytes", (typed is not None and typed <= 24, typed, []))
+    line("One-line scroll: fewer bytes than every peer", beats(lambda r: r["scroll"]["bytes"]))
+    line("Page down: fewer bytes per line than every peer", beats(lambda r: r["page"]["per_line"]))
+    line("Replace-all faster than every peer that can",
+         beats(lambda r: r["replace"]["ms"], [n for n in peers if eds[n].get("replace")]))
+    shortest = [u for r in eds[OURS]["runs"] if (u := r.get("replace", {}).get("updates", {}).get("shortest_ms"))]
+    if shortest:
+        out.append(f"- Terminal updated at most every 30 ms during the replace: "
+                   f"{'met' if min(shortest) >= 25 else '**not met**'} (shortest gap between updates "
+                   f"{min(shortest):.1f} ms)")
+    idle = spread(eds[OURS].get("idle_cpu_percent", []))
+    if idle:
+        line("Idle under 1% of one core", (idle[0] < 1.0, idle[0], []))
+    line("Peak memory below every peer but e3",
+         beats(lambda r: r["memory_kb"], [n for n in peers if not n.startswith("e3")]))
+    return "\n".join(out)
+
+
+def engine_table(engine):
+    runs = {}
+    for b in engine.get("benchmarks", []):
+        if b.get("run_type") == "aggregate":
+            continue
+        name = b.get("run_name", b["name"])
+        label = b.get("label", "")
+        key = name + (f" ({label})" if label else "")
+        unit = b.get("time_unit", "ns")
+        runs.setdefault(key, (unit, []))[1].append(b["real_time"])
+    lines = ["| Benchmark | Time per iteration |", "|---|---|"]
+    for key, (unit, values) in runs.items():
+        lines.append(f"| {key} | {fmt(spread(values), ' ' + unit, 3 if unit == 'ms' else 0)} |")
+    return "\n".join(lines)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pty", required=True)
+    ap.add_argument("--engine")
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+    with open(args.pty) as f:
+        pty = json.load(f)
+    engine = {}
+    if args.engine and os.path.exists(args.engine):
+        with open(args.engine) as f:
+            engine = json.load(f)
+
+    text = [
+        "# Benchmark results",
+        "",
+        f"Written by `make bench` on {datetime.date.today()}, {platform.machine()}, "
+        f"{os.cpu_count()} CPUs; {pty['runs']} runs each: median (min–max). "
+        "Ratios are ours divided by the peer (below 1: ours is smaller or faster).",
+        "",
+        "## In an 80x25 pseudo-terminal",
+        "",
+        "TERM=xterm-256color, an empty HOME, the same 59,000-byte text of 952 lines "
+        "(12,205 letters e): CR LF lines for norvile, nano, vim and jstar, LF lines for "
+        "e3ws and mg. Times run from the key (or the start) to the last byte written "
+        "before the output pauses.",
+        "",
+        pty_tables(pty),
+        "",
+    ]
+    if pty.get("skipped"):
+        text += ["Not installed, so not measured: " + ", ".join(pty["skipped"]) + ".", ""]
+    no_replace = [n for n, e in pty["editors"].items() if not e.get("replace")]
+    if no_replace:
+        text += ["No replace-all answer without questions in: " + ", ".join(no_replace) + ".", ""]
+    text += ["## Goals in this run", "", goals(pty), ""]
+    if engine:
+        text += ["## Engine micro-benchmarks (headless, on the same text)", "", engine_table(engine), ""]
+    with open(args.out, "w") as f:
+        f.write("\n".join(text))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,703 @@
+#include "platform/terminal/screen_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include <term.h>
+
+namespace pc {
+namespace {
+
+using look::Bg;
+using look::Fg;
+using look::Flags;
+using look::Glyph;
+
+// Delays ("$<5>") matter only to real serial terminals; they are left out.
+std::string WithoutPadding(std::string s) {
+  for (size_t at; (at = s.find("$<")) != std::string::npos;) {
+    const size_t end = s.find('>', at);
+    if (end == std::string::npos) break;
+    s.erase(at, end - at + 1);
+  }
+  return s;
+}
+
+std::string Cap(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return WithoutPadding(s);
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += digits[--len];
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsBlank(Look l) { return Glyph(l) == U' ' && Flags(l) == 0; }
+
+void Keep(std::optional<std::string>& best, std::string s) {
+  if (!best || s.size() < best->size()) best = std::move(s);
+}
+
+std::string Times(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+// A string with parameters of the plain form ESC [ p1 ; p2 <final> is made
+// without terminfo's parameter interpreter.
+struct SimpleForm {
+  bool simple = false;
+  bool two = false;
+  int add = 0;  // 1 when the parameters count from 1 (%i)
+  char final = 0;
+};
+
+SimpleForm FormOf(const std::string& cap) {
+  SimpleForm f;
+  std::string s = cap;
+  if (s.rfind("\x1b[", 0) != 0) return f;
+  s.erase(0, 2);
+  if (s.rfind("%i", 0) == 0) {
+    f.add = 1;
+    s.erase(0, 2);
+  }
+  if (s.rfind("%p1%d", 0) != 0) return f;
+  s.erase(0, 5);
+  if (s.rfind(";%p2%d", 0) == 0) {
+    f.two = true;
+    s.erase(0, 6);
+  }
+  if (s.size() != 1 || s[0] < '@' || s[0] > '~') return f;
+  f.final = s[0];
+  f.simple = true;
+  return f;
+}
+
+constexpr int kMaxShift = 8;  // characters inserted or deleted at once
+
+}  // namespace
+
+TerminalCaps TerminalCaps::FromTerminfo() {
+  TerminalCaps c;
+  const std::pair<std::string*, const char*> strings[] = {
+      {&c.cr, "cr"},       {&c.home, "home"},   {&c.clear, "clear"}, {&c.el, "el"},       {&c.cuu1, "cuu1"},
+      {&c.cud1, "cud1"},   {&c.cub1, "cub1"},   {&c.cuf1, "cuf1"},   {&c.ich1, "ich1"},   {&c.dch1, "dch1"},
+      {&c.il1, "il1"},     {&c.dl1, "dl1"},     {&c.sc, "sc"},       {&c.rc, "rc"},       {&c.sgr0, "sgr0"},
+      {&c.bold, "bold"},   {&c.blink, "blink"}, {&c.rev, "rev"},     {&c.smul, "smul"},   {&c.civis, "civis"},
+      {&c.cnorm, "cnorm"}, {&c.cup, "cup"},     {&c.vpa, "vpa"},     {&c.hpa, "hpa"},     {&c.cuu, "cuu"},
+      {&c.cud, "cud"},     {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.ich, "ich"},     {&c.dch, "dch"},
+      {&c.il, "il"},       {&c.dl, "dl"},       {&c.setaf, "setaf"}, {&c.setab, "setab"},
+  };
+  for (const auto& [field, name] : strings) *field = Cap(name);
+  c.bce = tigetflag("bce") > 0;
+  c.am = tigetflag("am") > 0;
+  c.xenl = tigetflag("xenl") > 0;
+  c.colours = std::max(0, tigetnum("colors"));
+  return c;
+}
+
+// Output in the making: the bytes, where the cursor and the pen stand after
+// them, and the places where the cursor stood (so that a save there and a
+// restore at the end can replace the last move).
+struct ScreenWriter::Emitter {
+  struct Mark {
+    size_t offset;
+    State st;
+  };
+  State st;
+  std::string out;
+  std::vector<Mark> marks;  // only where the cursor is to end up
+  int end_row = -1, end_col = -1;
+
+  void Note() {
+    if (st.col_known && st.row == end_row && st.col == end_col) marks.push_back({out.size(), st});
+  }
+  // A continuation to try out: where this one stands, nothing written yet.
+  Emitter Fork() const {
+    Emitter e;
+    e.st = st;
+    e.end_row = end_row;
+    e.end_col = end_col;
+    return e;
+  }
+  void Join(Emitter&& part) {
+    for (const Mark& m : part.marks) marks.push_back({m.offset + out.size(), m.st});
+    out += part.out;
+    st = part.st;
+  }
+};
+
+namespace {
+using RowCells = std::array<Look, 512>;
+}  // namespace
+
+ScreenWriter::ScreenWriter(const TerminalCaps& caps) : caps_(caps) {
+  // Terminals of the ECMA-48 kind take several SGR parameters in one
+  // sequence; that is checked on the terminal's own strings.
+  auto expands = [&](const std::string& cap, int n, const char* want) {
+    return !cap.empty() && Param(cap, n) == want;
+  };
+  auto plain = [](const std::string& cap, const char* want) { return cap.empty() || cap == want; };
+  ansi_sgr_ = expands(caps_.setaf, 1, "\x1b[31m") && expands(caps_.setab, 1, "\x1b[41m") &&
+              (caps_.colours < 16 || expands(caps_.setaf, 9, "\x1b[91m")) &&
+              (caps_.colours < 256 || expands(caps_.setaf, 100, "\x1b[38;5;100m")) &&
+              (caps_.sgr0.find("\x1b[m") != std::string::npos || caps_.sgr0.find("\x1b[0m") != std::string::npos) &&
+              plain(caps_.bold, "\x1b[1m") && plain(caps_.rev, "\x1b[7m") && plain(caps_.smul, "\x1b[4m") &&
+              plain(caps_.blink, "\x1b[5m");
+  SetSize(25, 80, false, false);
+}
+
+void ScreenWriter::SetSize(int rows, int cols, bool wider, bool taller) {
+  rows_ = std::clamp(rows, 1, 255);
+  cols_ = std::clamp(cols, 1, static_cast<int>(RowCells().size()) - 1);
+  wider_ = wider;
+  taller_ = taller;
+  shown_.assign(static_cast<size_t>(rows_ * cols_), look::Make(U' ', -1, -1, 0));
+  known_ = false;
+}
+
+std::string ScreenWriter::Param(const std::string& cap, int a, int b) const {
+  if (cap.empty()) return {};
+  const SimpleForm f = FormOf(cap);
+  if (f.simple) {
+    // A parameter of 1 is the default and may be left out: ESC [ @ inserts
+    // one character, ESC [ r H goes to the start of row r.
+    std::string s = "\x1b[";
+    if (a + f.add != 1 || f.two) AppendNumber(s, a + f.add);
+    if (f.two && !(f.final == 'H' && b + f.add == 1)) {
+      s += ';';
+      AppendNumber(s, b + f.add);
+    }
+    s += f.final;
+    return s;
+  }
+  const char* r = tiparm(cap.c_str(), a, b);
+  return r ? WithoutPadding(r) : std::string();
+}
+
+// What erasing leaves: blanks in the pen's colours (the terminal's default
+// colours without bce). The pen has no styles when the writer erases.
+Look ScreenWriter::Erased(const Pen& pen) const {
+  return caps_.bce && pen.known ? look::Make(U' ', pen.fg, pen.bg, 0) : look::Make(U' ', -1, -1, 0);
+}
+
+// --- Cursor ------------------------------------------------------------------
+
+std::optional<std::string> ScreenWriter::RowMove(int from, int to) const {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
+  const int n = std::abs(to - from);
+  if (to > from) {
+    if (!caps_.cud1.empty() && n <= 8) Keep(best, Times(caps_.cud1, n));
+    if (!caps_.cud.empty()) Keep(best, Param(caps_.cud, n));
+  } else {
+    if (!caps_.cuu1.empty() && n <= 8) Keep(best, Times(caps_.cuu1, n));
+    if (!caps_.cuu.empty()) Keep(best, Param(caps_.cuu, n));
+  }
+  if (!caps_.vpa.empty()) Keep(best, Param(caps_.vpa, to));
+  return best;
+}
+
+namespace {
+// Whether the pen draws cell as it is.
+bool Draws(bool known, int fg, int bg, unsigned flags, Look cell) {
+  return known && Fg(cell) == fg && Bg(cell) == bg && Flags(cell) == flags;
+}
+}  // namespace
+
+std::optional<std::string> ScreenWriter::ColMove(int from, int to, const Look* cells, const Pen& pen) const {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
+  const int n = std::abs(to - from);
+  if (to > from) {
+    if (!caps_.cuf1.empty() && n <= 4) Keep(best, Times(caps_.cuf1, n));
+    if (!caps_.cuf.empty()) Keep(best, Param(caps_.cuf, n));
+    // The cells in between written again, when the pen shows them as
+    // they are.
+    if (cells && to < cols_ && n <= 8) {
+      std::string again;
+      bool ok = true;
+      for (int c = from; c < to && ok; ++c) {
+        ok = Draws(pen.known, pen.fg, pen.bg, pen.flags, cells[c]);
+        AppendUtf8(again, Glyph(cells[c]));
+      }
+      if (ok) Keep(best, std::move(again));
+    }
+  } else {
+    if (!caps_.cub1.empty() && n <= 8) Keep(best, Times(caps_.cub1, n));
+    if (!caps_.cub.empty()) Keep(best, Param(caps_.cub, n));
+  }
+  if (!caps_.hpa.empty()) Keep(best, Param(caps_.hpa, to));
+  return best;
+}
+
+std::string ScreenWriter::MoveString(const State& st, int row, int col, const Look* cells) const {
+  if (st.col_known && st.row == row && st.col == col) return {};
+  std::optional<std::string> best;
+  if (!caps_.cup.empty()) Keep(best, Param(caps_.cup, row, col));
+  if (row == 0 && col == 0 && !caps_.home.empty()) Keep(best, caps_.home);
+  auto rows = RowMove(st.row, row);
+  if (rows && st.col_known && st.col <= cols_) {
+    if (auto cols = ColMove(st.col, col, cells, st.pen)) Keep(best, *rows + *cols);
+  }
+  if (rows && !caps_.cr.empty()) {
+    if (auto cols = ColMove(0, col, cells, st.pen)) Keep(best, caps_.cr + *rows + *cols);
+  }
+  return best ? *best : std::string();
+}
+
+void ScreenWriter::MoveTo(Emitter& em, int row, int col, const Look* cells) const {
+  if (em.st.col_known && em.st.row == row && em.st.col == col) return;
+  em.out += MoveString(em.st, row, col, cells);
+  em.st.row = row;
+  em.st.col = col;
+  em.st.col_known = true;
+  em.Note();
+}
+
+// To a row, in whatever column is cheapest.
+void ScreenWriter::MoveToRow(Emitter& em, int row) const {
+  if (em.st.col_known) {
+    auto rows = RowMove(em.st.row, row);
+    const std::string full = MoveString(em.st, row, 0, nullptr);
+    if (rows && rows->size() <= full.size()) {
+      em.out += *rows;
+      em.st.row = row;
+      em.Note();
+      return;
+    }
+  }
+  MoveTo(em, row, 0, nullptr);
+}
+
+// --- Pen ---------------------------------------------------------------------
+
+void ScreenWriter::SetPen(Emitter& em, Look l) const {
+  Pen& pen = em.st.pen;
+  const int fg = Fg(l);
+  const int bg = Bg(l);
+  const unsigned flags = Flags(l);
+  if (pen.known && pen.fg == fg && pen.bg == bg && pen.flags == flags) return;
+  const bool reset = !pen.known || (pen.flags & ~flags) != 0;
+  const Pen from = reset ? Pen{true, -1, -1, 0} : pen;
+  if (ansi_sgr_) {
+    std::string s = "\x1b[";
+    bool first = true;
+    auto add = [&](int n) {
+      if (!first) s += ';';
+      first = false;
+      AppendNumber(s, n);
+    };
+    if (reset) add(0);
+    const unsigned added = flags & ~from.flags;
+    if (added & look::kBold) add(1);
+    if (added & look::kUnderline) add(4);
+    if (added & look::kBlink) add(5);
+    if (added & look::kReverse) add(7);
+    auto colour = [&](int c, int base, int bright) {
+      if (c < 0) {
+        add(base + 9);
+      } else if (c < 8) {
+        add(base + c);
+      } else if (c < 16 && caps_.colours >= 16) {
+        add(bright + c - 8);
+      } else {
+        add(base + 8);
+        add(5);
+        add(c);
+      }
+    };
+    if (fg != from.fg) colour(fg, 30, 90);
+    if (bg != from.bg) colour(bg, 40, 100);
+    s += 'm';
+    if (reset && s == "\x1b[0m") s = "\x1b[m";
+    em.out += s;
+  } else {
+    if (reset) em.out += caps_.sgr0;
+    const unsigned added = flags & ~from.flags;
+    if (added & look::kBold) em.out += caps_.bold;
+    if (added & look::kUnderline) em.out += caps_.smul;
+    if (added & look::kBlink) em.out += caps_.blink;
+    if (added & look::kReverse) em.out += caps_.rev;
+    // A default colour comes back only through the reset; colours that the
+    // terminal cannot set stay as they are.
+    if (fg != from.fg && fg >= 0) em.out += Param(caps_.setaf, fg);
+    if (bg != from.bg && bg >= 0) em.out += Param(caps_.setab, bg);
+  }
+  pen = Pen{true, fg, bg, flags};
+}
+
+// Drops the pen's styles before erasing, so that erased cells are plain.
+void ScreenWriter::PlainPen(Emitter& em) const {
+  const Pen& p = em.st.pen;
+  if (!p.known || p.flags != 0) SetPen(em, look::Make(U' ', p.known ? p.fg : -1, p.known ? p.bg : -1, 0));
+}
+
+// Writes l at col of the cursor's row; the cursor stands there already.
+void ScreenWriter::Put(Emitter& em, Look* cells, int col, Look l) const {
+  SetPen(em, l);
+  AppendUtf8(em.out, Glyph(l));
+  cells[col] = l;
+  if (col + 1 < cols_ || wider_) {
+    em.st.col = col + 1;
+  } else if (!caps_.am) {
+    em.st.col = col;
+  } else if (caps_.xenl) {
+    em.st.col = col;
+    em.st.col_known = false;  // the wrap waits for the next character
+  } else {
+    em.st.row = std::min(em.st.row + 1, rows_ - 1);
+    em.st.col = 0;
+  }
+  em.Note();
+}
+
+// --- Rows --------------------------------------------------------------------
+
+// Writes the cells of the row that differ, erasing its end where that is
+// shorter.
+void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row) const {
+  int tail = cols_;
+  if (!caps_.el.empty() && IsBlank(want[cols_ - 1])) {
+    while (tail > 0 && want[tail - 1] == want[cols_ - 1]) --tail;
+  }
+  const bool last_cell_wraps = row == rows_ - 1 && caps_.am && !caps_.xenl && !wider_;
+  for (int x = 0; x < cols_; ++x) {
+    if (cells[x] == want[x]) continue;
+    if (x == cols_ - 1 && last_cell_wraps) break;  // writing it would scroll the screen
+    if (x >= tail) {
+      // Either every differing cell of the tail is written, or the tail is
+      // erased (with the blank's background) and what the erase did not
+      // get right is written.
+      Emitter written = em.Fork();
+      RowCells w_cells;
+      std::copy(cells, cells + cols_, w_cells.begin());
+      for (int y = x; y < cols_; ++y) {
+        if (w_cells[static_cast<size_t>(y)] == want[y] || (y == cols_ - 1 && last_cell_wraps)) continue;
+        MoveTo(written, row, y, w_cells.data());
+        Put(written, w_cells.data(), y, want[y]);
+      }
+      Emitter erased = em.Fork();
+      RowCells e_cells;
+      std::copy(cells, cells + cols_, e_cells.begin());
+      MoveTo(erased, row, x, e_cells.data());
+      SetPen(erased, want[cols_ - 1]);
+      erased.out += caps_.el;
+      std::fill(e_cells.begin() + x, e_cells.begin() + cols_, Erased(erased.st.pen));
+      for (int y = x; y < cols_; ++y) {
+        if (e_cells[static_cast<size_t>(y)] == want[y] || (y == cols_ - 1 && last_cell_wraps)) continue;
+        MoveTo(erased, row, y, e_cells.data());
+        Put(erased, e_cells.data(), y, want[y]);
+      }
+      const bool erase = erased.out.size() < written.out.size();
+      em.Join(erase ? std::move(erased) : std::move(written));
+      std::copy_n((erase ? e_cells : w_cells).begin(), cols_, cells);
+      return;
+    }
+    MoveTo(em, row, x, cells);
+    Put(em, cells, x, want[x]);
+  }
+}
+
+// Brings one row up to date: written over as it stands, or first shifted
+// by inserting or deleting characters where its cells moved sideways.
+void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row) const {
+  int first = 0;
+  while (first < cols_ && cells[first] == want[first]) ++first;
+  if (first == cols_) return;
+
+  Emitter best = em.Fork();
+  RowCells best_cells;
+  std::copy(cells, cells + cols_, best_cells.begin());
+  Overwrite(best, best_cells.data(), want, row);
+
+  const bool can_insert = !wider_ && (!caps_.ich.empty() || !caps_.ich1.empty());
+  const bool can_delete = !wider_ && (!caps_.dch.empty() || !caps_.dch1.empty());
+  for (int k = 1; k <= kMaxShift; ++k) {
+    for (int insert = 0; insert < 2; ++insert) {
+      if (insert ? !can_insert : !can_delete) continue;
+      if (first + k >= cols_) continue;
+      // Worth a try only when a few cells behind the shift line up.
+      const int span = std::min(4, cols_ - first - k);
+      bool lines_up = true;
+      for (int i = 0; i < span && lines_up; ++i)
+        lines_up = insert ? want[first + k + i] == cells[first + i] : want[first + i] == cells[first + k + i];
+      if (!lines_up) continue;
+      Emitter e = em.Fork();
+      RowCells c;
+      std::copy(cells, cells + cols_, c.begin());
+      MoveTo(e, row, first, c.data());
+      PlainPen(e);
+      const Look blank = Erased(e.st.pen);
+      if (insert) {
+        e.out += k == 1 && !caps_.ich1.empty() ? caps_.ich1 : Param(caps_.ich, k);
+        std::copy_backward(c.begin() + first, c.begin() + cols_ - k, c.begin() + cols_);
+        std::fill(c.begin() + first, c.begin() + first + k, blank);
+      } else {
+        e.out += k == 1 && !caps_.dch1.empty() ? caps_.dch1 : Param(caps_.dch, k);
+        std::copy(c.begin() + first + k, c.begin() + cols_, c.begin() + first);
+        std::fill(c.begin() + cols_ - k, c.begin() + cols_, blank);
+      }
+      Overwrite(e, c.data(), want, row);
+      if (e.out.size() < best.out.size()) {
+        best = std::move(e);
+        std::copy_n(c.begin(), cols_, best_cells.begin());
+      }
+    }
+  }
+  em.Join(std::move(best));
+  std::copy_n(best_cells.begin(), cols_, cells);
+}
+
+// --- Scrolling ---------------------------------------------------------------
+
+namespace {
+uint64_t RowHash(const Look* cells, int n) {
+  uint64_t h = 1469598103934665603ull;
+  for (int i = 0; i < n; ++i) h = (h ^ cells[i]) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+// Finds the one shift of the lines down to the screen's bottom that saves
+// the most: lines that move up (or down) by k rows are then not written
+// again.
+ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model, const std::vector<Look>& next) const {
+  ScrollPlan plan;
+  const bool up_ok = !taller_ && (!caps_.dl.empty() || !caps_.dl1.empty());
+  const bool down_ok = !taller_ && (!caps_.il.empty() || !caps_.il1.empty());
+  if (!up_ok && !down_ok) return plan;
+  const int R = rows_, C = cols_;
+  std::vector<uint64_t> was(static_cast<size_t>(R)), now(static_cast<size_t>(R));
+  std::vector<int> differ(static_cast<size_t>(R)), ink(static_cast<size_t>(R));
+  for (int r = 0; r < R; ++r) {
+    const Look* m = &model[static_cast<size_t>(r * C)];
+    const Look* n = &next[static_cast<size_t>(r * C)];
+    was[static_cast<size_t>(r)] = RowHash(m, C);
+    now[static_cast<size_t>(r)] = RowHash(n, C);
+    for (int c = 0; c < C; ++c) {
+      differ[static_cast<size_t>(r)] += m[c] != n[c];
+      ink[static_cast<size_t>(r)] += !IsBlank(n[c]);
+    }
+  }
+  auto same = [&](int now_row, int was_row) {
+    return now[static_cast<size_t>(now_row)] == was[static_cast<size_t>(was_row)] &&
+           std::equal(&next[static_cast<size_t>(now_row * C)], &next[static_cast<size_t>(now_row * C + C)],
+                      &model[static_cast<size_t>(was_row * C)]);
+  };
+  constexpr int kCost = 10;  // the moves and the line operation
+  int best = 0;
+  for (int k = 1; k < R; ++k) {
+    if (up_ok) {
+      // Rows a..R-1-k show what rows a+k..R-1 showed; rows R-k.. come new.
+      int a = R - 1 - k;
+      while (a >= 0 && same(a, a + k)) --a;
+      ++a;
+      if (a <= R - 1 - k) {
+        int gain = -kCost;
+        for (int r = a; r <= R - 1 - k; ++r) gain += differ[static_cast<size_t>(r)];
+        for (int r = R - k; r < R; ++r) gain -= ink[static_cast<size_t>(r)] - differ[static_cast<size_t>(r)];
+        if (gain > best) {
+          best = gain;
+          plan = {a, k, true};
+        }
+      }
+    }
+    if (down_ok) {
+      // Rows b..R-1 show what rows b-k..R-1-k showed; rows b-k..b-1 come new.
+      int b = R - 1;
+      while (b - k >= 0 && same(b, b - k)) --b;
+      ++b;
+      if (b <= R - 1 && b - k >= 0) {
+        int gain = -kCost;
+        for (int r = b; r < R; ++r) gain += differ[static_cast<size_t>(r)];
+        for (int r = b - k; r < b; ++r) gain -= ink[static_cast<size_t>(r)] - differ[static_cast<size_t>(r)];
+        if (gain > best) {
+          best = gain;
+          plan = {b - k, k, false};
+        }
+      }
+    }
+  }
+  return plan;
+}
+
+void ScreenWriter::ApplyScroll(Emitter& em, std::vector<Look>& model, const std::vector<Look>& next,
+                               const ScrollPlan& plan) const {
+  const int R = rows_, C = cols_, k = plan.k;
+  // The lines that come in are blank in the pen's background: the
+  // background of the new rows' blanks, where it differs.
+  const Look blank = next[static_cast<size_t>(R * C - 1)];
+  if (IsBlank(blank))
+    SetPen(em, blank);
+  else
+    PlainPen(em);
+  MoveToRow(em, plan.top);
+  auto at = [&](int r) { return model.begin() + static_cast<ptrdiff_t>(r * C); };
+  if (plan.up) {
+    em.out += k == 1 && !caps_.dl1.empty() ? caps_.dl1 : Param(caps_.dl, k);
+    std::copy(at(plan.top + k), at(R), at(plan.top));
+    std::fill(at(R - k), at(R), Erased(em.st.pen));
+  } else {
+    em.out += k == 1 && !caps_.il1.empty() ? caps_.il1 : Param(caps_.il, k);
+    std::copy_backward(at(plan.top), at(R - k), at(R));
+    std::fill(at(plan.top), at(plan.top + k), Erased(em.st.pen));
+  }
+  // Terminals differ on where the column ends up.
+  em.st.col_known = false;
+}
+
+// --- An update ---------------------------------------------------------------
+
+void ScreenWriter::Finish(Emitter& em, const std::vector<Look>& model, int row, int col) const {
+  const std::string move = MoveString(em.st, row, col, &model[static_cast<size_t>(row * cols_)]);
+  if (!caps_.sc.empty() && !caps_.rc.empty() && move.size() > caps_.sc.size() + caps_.rc.size()) {
+    // The cursor stood there before: saved then and restored now (with
+    // the pen it had then).
+    for (const auto& m : em.marks) {
+      if (m.st.row == row && m.st.col == col) {
+        em.out.insert(m.offset, caps_.sc);
+        em.out += caps_.rc;
+        em.st = m.st;
+        return;
+      }
+    }
+  }
+  em.out += move;
+  em.st.row = row;
+  em.st.col = col;
+  em.st.col_known = true;
+}
+
+// Leaves the pen as the text at the cursor looks, since what is typed next
+// appears there in that look.
+void ScreenWriter::ParkPen(Emitter& em, const std::vector<Look>& model, int row, int col) const {
+  const Look* cells = &model[static_cast<size_t>(row * cols_)];
+  Look l = cells[col];
+  if (IsBlank(l) && col > 0 && !IsBlank(cells[col - 1])) l = cells[col - 1];
+  SetPen(em, l);
+}
+
+void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool show_cursor, std::string& out) {
+  const size_t cells = static_cast<size_t>(rows_ * cols_);
+  if (next.size() < cells) return;
+  row = std::clamp(row, 0, rows_ - 1);
+  col = std::clamp(col, 0, cols_ - 1);
+
+  Emitter base;
+  base.st = state_;
+  base.end_row = row;
+  base.end_col = col;
+  const bool fresh = !known_;
+  if (!known_) {
+    // Everything is drawn anew, on a screen cleared in the background that
+    // most blanks have.
+    base.out += caps_.sgr0;
+    base.st.pen = Pen{true, -1, -1, 0};
+    // The look of most blanks (of the first rows: enough to tell).
+    Look common = 0;
+    {
+      Look seen[8] = {};
+      int counts[8] = {};
+      for (size_t i = 0; i < cells; ++i) {
+        if (!IsBlank(next[i])) continue;
+        int k = 0;
+        while (k < 8 && counts[k] && seen[k] != next[i]) ++k;
+        if (k == 8) continue;
+        seen[k] = next[i];
+        ++counts[k];
+      }
+      int best = -1;
+      for (int k = 0; k < 8; ++k)
+        if (counts[k] && (best < 0 || counts[k] > counts[best])) best = k;
+      if (best >= 0 && seen[best] != look::Make(U' ', -1, -1, 0)) common = seen[best];
+    }
+    if (caps_.bce && common != 0) SetPen(base, common);
+    known_ = true;
+    cursor_visible_ = -1;
+    if (!caps_.clear.empty()) {
+      base.out += caps_.clear;
+      std::fill(shown_.begin(), shown_.end(), Erased(base.st.pen));
+      base.st.row = base.st.col = 0;
+      base.st.col_known = true;
+    } else {
+      // Nothing is known: every cell is written.
+      std::fill(shown_.begin(), shown_.end(), look::Make(0xFFFF, -1, -1, 0));
+      base.st.col_known = false;
+    }
+  }
+  base.Note();
+
+  const ScrollPlan plan = PlanScroll(shown_, next);
+  // A few orders of the work are tried, and the shortest output is kept:
+  // rows from the top; the cursor's row first; rows above the scrolled
+  // lines before the scroll.
+  Emitter best;
+  std::vector<Look> best_model;
+  // A screen drawn anew is drawn from the top.
+  const int orders = fresh ? 1 : plan.top > 0 ? 3 : 2;
+  for (int order = 0; order < orders; ++order) {
+    Emitter em = base;
+    std::vector<Look> model = shown_;
+    auto row_at = [&](int r) {
+      UpdateRow(em, &model[static_cast<size_t>(r * cols_)], &next[static_cast<size_t>(r * cols_)], r);
+    };
+    int from = 0;
+    if (order == 2) {
+      for (int r = 0; r < plan.top; ++r) row_at(r);
+      from = plan.top;
+    }
+    if (plan.top >= 0) ApplyScroll(em, model, next, plan);
+    if (order == 1) row_at(em.st.row);
+    for (int r = from; r < rows_; ++r) row_at(r);
+    Finish(em, model, row, col);
+    ParkPen(em, model, row, col);
+    if (order == 0 || em.out.size() < best.out.size()) {
+      best = std::move(em);
+      best_model = std::move(model);
+    }
+  }
+  shown_ = std::move(best_model);
+  state_ = best.st;
+  out += best.out;
+
+  if (static_cast<int>(show_cursor) != cursor_visible_) {
+    out += show_cursor ? caps_.cnorm : caps_.civis;
+    cursor_visible_ = show_cursor;
+  }
+}
+
+void ScreenWriter::ResetPen(std::string& out) {
+  out += caps_.sgr0;
+  state_.pen = Pen{true, -1, -1, 0};
+}
+
+}  // namespace pc

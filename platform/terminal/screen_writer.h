@@ -1,0 +1,128 @@
+// Brings a terminal from the picture it shows to the next one in few bytes.
+//
+// The writer keeps what the terminal shows and, for each update, writes
+// only what differs: the cheapest cursor moves the terminal offers (and
+// the cells in between written again where that is shorter), the pen
+// (colours and styles) kept from one update to the next, lines scrolled
+// by deleting and inserting lines, a row's tail shifted by inserting or
+// deleting characters, the end of a row erased, and the cursor saved and
+// restored when it must come back to where it was.
+//
+// The terminal's strings come from its terminfo entry; the writer knows no
+// terminal by name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// How one cell looks, packed in a word for quick comparison: the glyph
+// (from the Basic Multilingual Plane), the foreground and background
+// colour (0 to 15, -1 for the terminal's default) and the style flags.
+using Look = uint32_t;
+
+namespace look {
+
+inline constexpr unsigned kBold = 1, kBlink = 2, kReverse = 4, kUnderline = 8;
+
+constexpr Look Make(char32_t glyph, int fg, int bg, unsigned flags) {
+  return static_cast<Look>(glyph & 0xFFFF) | static_cast<Look>((fg + 1) & 0x1F) << 16 |
+         static_cast<Look>((bg + 1) & 0x1F) << 21 | static_cast<Look>(flags & 15) << 26;
+}
+constexpr char32_t Glyph(Look l) { return static_cast<char32_t>(l & 0xFFFF); }
+constexpr int Fg(Look l) { return static_cast<int>(l >> 16 & 0x1F) - 1; }
+constexpr int Bg(Look l) { return static_cast<int>(l >> 21 & 0x1F) - 1; }
+constexpr unsigned Flags(Look l) { return static_cast<unsigned>(l >> 26 & 15); }
+
+}  // namespace look
+
+// The terminal's strings, as terminfo gives them (empty when it has none).
+struct TerminalCaps {
+  std::string cr, home, clear, el, cuu1, cud1, cub1, cuf1, ich1, dch1, il1, dl1, sc, rc;
+  std::string sgr0, bold, blink, rev, smul, civis, cnorm;
+  // With parameters, expanded through terminfo's parameter language.
+  std::string cup, vpa, hpa, cuu, cud, cuf, cub, ich, dch, il, dl, setaf, setab;
+  bool bce = false;   // erasing fills with the current background
+  bool am = false;    // writing the last column wraps
+  bool xenl = false;  // ... only when the next character comes
+  int colours = 0;
+
+  // The current terminal's (after setupterm).
+  static TerminalCaps FromTerminfo();
+};
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(const TerminalCaps& caps);
+
+  // The part of the terminal that is drawn, and whether the terminal
+  // reaches beyond it (then lines and characters are never shifted, which
+  // would move what lies beyond).
+  void SetSize(int rows, int cols, bool wider, bool taller);
+  // What the terminal shows is not known: the next update clears it.
+  void Invalidate() { known_ = false; }
+
+  // Appends to out what brings the terminal to next (rows * cols looks,
+  // row by row) with the cursor at (row, col), shown or hidden.
+  void Update(const std::vector<Look>& next, int row, int col, bool show_cursor, std::string& out);
+  // Puts the pen back to the terminal's default (the terminal keeps it
+  // between updates).
+  void ResetPen(std::string& out);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  bool cursor_shown() const { return cursor_visible_ == 1; }
+
+ private:
+  struct Pen {
+    bool known = false;
+    int fg = -1, bg = -1;
+    unsigned flags = 0;
+  };
+  // Where the cursor and the pen stand while output is made.
+  struct State {
+    int row = 0, col = 0;
+    bool col_known = true;  // false after the last column was written (a wrap pending)
+    Pen pen;
+  };
+  struct Emitter;
+  // Lines moved by deleting (up) or inserting (down) k lines at row top,
+  // in the region from top to the bottom of the screen.
+  struct ScrollPlan {
+    int top = -1;  // -1: none
+    int k = 0;
+    bool up = true;
+  };
+
+  std::string Param(const std::string& cap, int a, int b = 0) const;
+  std::optional<std::string> RowMove(int from, int to) const;
+  std::optional<std::string> ColMove(int from, int to, const Look* cells, const Pen& pen) const;
+  std::string MoveString(const State& st, int row, int col, const Look* cells) const;
+  void MoveTo(Emitter& em, int row, int col, const Look* cells) const;
+  void MoveToRow(Emitter& em, int row) const;
+  void SetPen(Emitter& em, Look l) const;
+  void PlainPen(Emitter& em) const;
+  void Put(Emitter& em, Look* cells, int col, Look l) const;
+  Look Erased(const Pen& pen) const;
+
+  void Overwrite(Emitter& em, Look* cells, const Look* want, int row) const;
+  void UpdateRow(Emitter& em, Look* cells, const Look* want, int row) const;
+  ScrollPlan PlanScroll(const std::vector<Look>& model, const std::vector<Look>& next) const;
+  void ApplyScroll(Emitter& em, std::vector<Look>& model, const std::vector<Look>& next, const ScrollPlan& plan) const;
+  void Finish(Emitter& em, const std::vector<Look>& model, int row, int col) const;
+  void ParkPen(Emitter& em, const std::vector<Look>& model, int row, int col) const;
+
+  TerminalCaps caps_;
+  bool ansi_sgr_ = false;  // SGR parameters may be joined in one sequence
+  int rows_ = 25, cols_ = 80;
+  bool wider_ = false, taller_ = false;
+  bool known_ = false;
+  std::vector<Look> shown_;
+  State state_;
+  int cursor_visible_ = -1;
+};
+
+}  // namespace pc

@@ -1,0 +1,96 @@
+// The terminal going away, or the program told to end, while a text is
+// edited: a changed text goes to NAME.SAV beside the file, never over it,
+// the terminal gets its modes back and the exit code is 255.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+enum class Ending { kSighup, kSigterm, kTerminalClosed, kInputEnds };
+
+struct Case {
+  const char* what;
+  Ending ending;
+  bool changed;
+};
+
+// Where the terminal itself goes, the wrapper that records the exit code
+// goes with it: a shell that outlives the hang-up records it instead. The
+// editor gets the hang-up signal with the closed terminal, unless it runs
+// ignoring it (as under nohup), when all it sees is the end of its input.
+constexpr const char* kOutlivesTheTerminal =
+    "trap '' HUP\n"
+    "(trap - HUP; exec \"$0\" memo.txt)\n"
+    "echo $? > code.out\n";
+constexpr const char* kIgnoresHangups =
+    "trap '' HUP\n"
+    "\"$0\" memo.txt\n"
+    "echo $? > code.out\n";
+
+class Hangup : public ::testing::TestWithParam<TerminalKind> {
+ protected:
+  void SetUp() override {
+    if (!Available(GetParam().emulator)) GTEST_SKIP() << "terminal emulator not installed";
+  }
+};
+
+TEST_P(Hangup, ChangedTextGoesToTheRescueFileAndTheCodeIs255) {
+  const Case cases[] = {
+      {"SIGHUP", Ending::kSighup, true},
+      {"SIGTERM", Ending::kSigterm, true},
+      {"terminal closed", Ending::kTerminalClosed, true},
+      {"input ends", Ending::kInputEnds, true},
+      {"SIGHUP, unchanged text", Ending::kSighup, false},
+      {"terminal closed, unchanged text", Ending::kTerminalClosed, false},
+  };
+  const std::string old = "old text\r\n\x1A";
+  for (const Case& c : cases) {
+    Session s(GetParam());
+    s.WriteFile("memo.txt", old);
+    const bool terminal_goes = c.ending == Ending::kTerminalClosed || c.ending == Ending::kInputEnds;
+    if (terminal_goes) {
+      s.StartProgram({"/bin/sh", "-c", c.ending == Ending::kInputEnds ? kIgnoresHangups : kOutlivesTheTerminal,
+                      NORVILE_BINARY});
+    } else {
+      s.Start({"memo.txt"});
+    }
+    ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << c.what << "\n" << s.Screen();
+    if (c.changed) {
+      // Typed, and still only in the line being edited.
+      s.Send("new ");
+      ASSERT_TRUE(s.WaitFor(1, 0, "new old text")) << c.what << "\n" << s.Screen();
+    }
+    int code = -1;
+    if (terminal_goes) {
+      s.HangUp();
+      for (int i = 0; i < 500 && !s.Exists("code.out"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      code = s.Exists("code.out") ? std::stoi(s.ReadFile("code.out")) : -1;
+    } else {
+      ASSERT_TRUE(s.Signal(c.ending == Ending::kSighup ? SIGHUP : SIGTERM)) << c.what;
+      code = s.WaitExit();
+      EXPECT_TRUE(s.ModesRestored()) << c.what;
+    }
+    EXPECT_EQ(code, 255) << c.what;
+    EXPECT_EQ(s.ReadFile("memo.txt"), old) << c.what;
+    if (c.changed) {
+      EXPECT_EQ(s.ReadFile("MEMO.SAV"), "new old text\r\n\x1A") << c.what;
+    } else {
+      EXPECT_FALSE(s.Exists("MEMO.SAV")) << c.what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Hangup,
+                         ::testing::Values(TerminalKind{Emulator::kVterm, "xterm-256color", 256},
+                                           TerminalKind{Emulator::kTmux, "tmux-256color", 256}),
+                         KindName<::testing::TestParamInfo<TerminalKind>>);
+
+}  // namespace
+}  // namespace e2e
