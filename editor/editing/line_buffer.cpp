@@ -111,6 +111,7 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   uint16_t w = e.CurLineStart;
   uint16_t fillers_left = 0;
   bool dropped_nul = false;
+  bool line_ends_typed = false;
   for (uint16_t c = 1; c <= end_col; ++c) {
     if (c == e.LineBlockBegin) e.d.BlockBegin = w;
     if (c == e.LineBlockEnd) e.d.BlockEnd = w;
@@ -124,9 +125,13 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
     } else {
       fillers_left = 0;
     }
+    if ((b == 0x0A || b == 0x0D) && c != end_col) line_ends_typed = true;
     if (b != 0x00) e.at(w++) = b;
   }
   e.at(static_cast<uint16_t>(w - 1)) = 0x0D;
+  // A CR or LF typed with ^P ends a line in the text once it is stored:
+  // the rows below no longer show the lines they showed.
+  if (line_ends_typed) RequestRepaint(e, 1);
   // A NUL of the text showed as a blank in the cursor row and is gone now:
   // the row is drawn again from the text.
   if (dropped_nul) RequestRepaint(e, e.CursorRow);

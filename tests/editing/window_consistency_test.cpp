@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"BlockEndBehindTheLineEnd", kLines, sizeof kLines - 1,
                            "^K^B|<Down>|<End>|<Right>|<Right>|<Right>|^K^K|<Down>|<Up>"},
                       Case{"BlockBeginOnTheCr", kLines, sizeof kLines - 1, "<End>|^K^B|<Down>|^K^K|<Up>|<Down>"},
-                      Case{"TypingPastABlockEndAtTheLineEnd", "", 0, "^M|^K^K|  |o|^E"}),
+                      Case{"TypingPastABlockEndAtTheLineEnd", "", 0, "^M|^K^K|  |o|^E"},
+                      Case{"LineFeedTypedWithCtrlP", "O\r\nnext\r\n", 8, "^P^J|^M|<Down>|<Down>"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DeleteLine, TakesTheBytesACrWithoutLfHid) {
