@@ -53,7 +53,7 @@ BENCH_RUNS ?= 5
 BENCH_DIR = build/release
 
 bench: deps
-	@scripts/install-bench-peers.sh
+	@scripts/install-deps.sh bench
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target norvile engine_bench
 	$(BENCH_DIR)/bench/engine_bench --benchmark_repetitions=$(BENCH_RUNS) \

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing.
 # As root it installs them; otherwise it prints the one command to run.
-set -eu
-want="cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
-      tmux libvterm-dev clang libclang-rt-14-dev python3 libbenchmark-dev git groff-base
-      debhelper dpkg-dev build-essential"
+# With the argument "bench" it installs the editors that `make bench`
+# measures beside ours instead; those are optional: what is missing is
+# skipped by the benchmark.
+set -u
+if [ "${1:-}" = bench ]; then
+  want="nano vim joe e3 mg"
+  optional=1
+else
+  want="cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
+        tmux libvterm-dev clang libclang-rt-14-dev python3 libbenchmark-dev git groff-base
+        debhelper dpkg-dev build-essential"
+  optional=0
+fi
 missing=""
 for p in $want; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -12,9 +21,10 @@ done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends $missing
+  if apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing; then exit 0; fi
+  echo "could not install:$missing" >&2
 else
   echo "Missing packages. Run:  sudo apt-get install$missing" >&2
-  exit 1
 fi
+[ "$optional" = 1 ] && exit 0
+exit 1
