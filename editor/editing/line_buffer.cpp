@@ -1,5 +1,6 @@
 #include "editor/editing/line_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -20,7 +21,49 @@ void ForEachLineBlockPos(Engine& e, F f) {
   if (e.LineBlockFlags & 2) f(e.LineBlockEnd);
 }
 
+// Whether any of the n bytes is a NUL, TAB, LF or CR, the bytes that the
+// line buffer does not hold as they stand. All are below 0Eh: eight bytes
+// at a time are first tested for any byte that low.
+bool HasLineCodes(const uint8_t* bytes, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, bytes + i, 8);
+    if (((v - kOnes * 0x0E) & ~v & kHighs) != 0) break;  // some byte below 0Eh
+  }
+  for (; i < n; ++i) {
+    const uint8_t b = bytes[i];
+    if (b == 0x00 || b == 0x09 || b == 0x0A || b == 0x0D) return true;
+  }
+  return false;
+}
+
 uint16_t FillersAfterTab(uint16_t col) { return static_cast<uint16_t>(7 - ((col + 7) % 8)); }
+
+// Most lines hold no TAB, NUL or LF, fit the buffer and end with CR:
+// they are copied as they stand. Gives false for any other line.
+bool LoadPlainLine(Engine& e) {
+  const uint16_t start = e.CurLineStart, end = e.d.TextEnd;
+  if (start >= end) return false;
+  const size_t room = std::min<size_t>(end - start, kLineColumns - 1);
+  const uint8_t* text = e.buf + start;
+  const void* cr = std::memchr(text, 0x0D, room);
+  if (!cr) return false;
+  const size_t n = static_cast<const uint8_t*>(cr) - text;  // bytes before the CR
+  if (HasLineCodes(text, n)) return false;
+  // A block bound in the line or at its CR is found by the full load.
+  const uint16_t cr_pos = static_cast<uint16_t>(start + n);
+  for (uint16_t v : {e.d.BlockBegin, e.d.BlockEnd})
+    if (v >= start && v <= cr_pos) return false;
+  std::memcpy(e.Line + 1, text, n);
+  std::memset(e.Line + 1 + n, ' ', kLineColumns - n);  // the CR loads as a blank
+  e.LoadedLineLength = static_cast<uint16_t>(n + 1);
+  const uint16_t after = static_cast<uint16_t>(cr_pos + 1);
+  e.LineBlockBegin = e.d.BlockBegin > after ? kAfterLine : kBeforeLine;
+  e.LineBlockEnd = e.d.BlockEnd > after ? kAfterLine : kBeforeLine;
+  return true;
+}
 
 }  // namespace
 
@@ -30,6 +73,12 @@ bool LoadLine(Engine& e) {
   e.LoadedLineLength = 0;
   e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
   e.LineBlockFlags = 0;
+  if (LoadPlainLine(e)) {
+    FollowHorizontal(e);
+    bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow;
+    e.RedrawFlag = 0xFF;
+    return repaint;
+  }
   int room = kLineColumns;
   uint16_t col = 1;
   uint16_t p = e.CurLineStart;
@@ -58,6 +107,8 @@ bool LoadLine(Engine& e) {
     }
     if (b == 0x0A) {
       shown_otherwise = true;  // its row shows the LF as J
+      // Without a CR to take the 250th column, 249 columns are too long too.
+      if (col > kTooLongColumn) too_long = true;
       break;
     }
     if (b == 0x00) shown_otherwise = true;  // its row shows the NUL as @
@@ -102,6 +153,18 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   if (end_col > kLineTail) end_col = kLineTail;
   for (uint16_t* v : {&e.LineBlockBegin, &e.LineBlockEnd})
     if (IsBufferPos(*v) && *v > end_col) *v = end_col;
+  // A line without NUL, TAB, CR or LF is stored as it stands.
+  if (!HasLineCodes(e.Line + 1, end_col - 1u)) {
+    const int32_t d = static_cast<int32_t>(e.LoadedLineLength) - end_col;
+    if (d != 0) ShiftText(e, e.CurLineStart, -d);
+    e.LineState &= static_cast<uint8_t>(~kLineLoaded);
+    const uint16_t start = e.CurLineStart;
+    if (IsBufferPos(e.LineBlockBegin)) e.d.BlockBegin = static_cast<uint16_t>(start + e.LineBlockBegin - 1);
+    if (IsBufferPos(e.LineBlockEnd)) e.d.BlockEnd = static_cast<uint16_t>(start + e.LineBlockEnd - 1);
+    std::memcpy(e.buf + start, e.Line + 1, end_col - 1u);
+    e.at(static_cast<uint16_t>(start + end_col - 1)) = 0x0D;
+    return;
+  }
   uint16_t length = 1;
   for (uint16_t c = 1; c < end_col; ++c)
     if (e.Line[c] != 0x00) ++length;

@@ -1,5 +1,6 @@
 // How the window follows the cursor, and going to a text position: the
 // routines that every moving command shares.
+#include <algorithm>
 #include <cstring>
 
 #include "editor/editing/line_buffer.h"
@@ -27,16 +28,18 @@ void ScrollTextRows(Engine& e, bool up) {
 
 // Lines from a to b (a before b), counted up to limit.
 int LinesBetween(Engine& e, uint16_t a, uint16_t b, int limit) {
+  // Counted in chunks small enough for a byte-wide count, with a loop
+  // that vectorises; counting stops once the limit is reached.
+  constexpr size_t kChunk = 255;
   int n = 0;
-  const uint8_t* p = e.buf + a;
-  const uint8_t* const end = e.buf + b;
-  while (p < end && n < limit) {
-    const void* lf = std::memchr(p, 0x0A, static_cast<size_t>(end - p));
-    if (!lf) break;
-    ++n;
-    p = static_cast<const uint8_t*>(lf) + 1;
+  for (size_t at = a; at < b && n < limit; at += kChunk) {
+    const uint8_t* p = e.buf + at;
+    const size_t len = std::min<size_t>(kChunk, b - at);
+    uint8_t lfs = 0;
+    for (size_t i = 0; i < len; ++i) lfs = static_cast<uint8_t>(lfs + (p[i] == 0x0A));
+    n += lfs;
   }
-  return n;
+  return std::min(n, limit);
 }
 
 }  // namespace

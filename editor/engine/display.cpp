@@ -1,5 +1,6 @@
 #include "editor/engine/display.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/editing/line_buffer.h"
@@ -48,22 +49,39 @@ int ComposeCursorCells(Engine& e, int from) {
     const unsigned c = col < end ? col : end;
     return shown && begin_col <= c && c < end_col ? block : normal;
   };
-  int n = 0;
-  for (int w = from; w <= last; ++w, ++n) {
-    const unsigned col = hscroll + 1u + static_cast<unsigned>(w);
-    if (w == last) {
-      Put(e, n, ' ', attr_of(col - 1));  // the last cell stays blank
-    } else if (col < end) {
-      const uint8_t b = e.Line[col];
-      if (b == 0x09 || b == 0x00)
-        Put(e, n, ' ', attr_of(col));
-      else
-        PutByte(e, n, b, attr_of(col));
-    } else {
-      Put(e, n, ' ', attr_of(col));
+  const uint8_t highlight = e.ActiveAttrs[kHighlight];
+  // Composed here and copied once: stores through the engine could alias
+  // the line and keep the loops from running fast.
+  uint8_t cells[2 * 256];
+  const int count = last - from + 1;
+  if (count <= 0) return 0;
+  // Window column w shows line column hscroll + 1 + w; those before the
+  // line's end show its bytes, the rest and the last cell are blank.
+  const unsigned first_col = hscroll + 1u + static_cast<unsigned>(from);
+  const int shown_bytes =
+      end > first_col ? std::min<int>(static_cast<int>(end - first_col), count - 1) : 0;
+  const uint8_t* line = e.Line + first_col;
+  for (int n = 0; n < shown_bytes; ++n) {
+    const uint8_t b = line[n];
+    const bool control = b < 0x20 && b != 0x09 && b != 0x00;  // shown as a highlighted letter
+    cells[2 * n] = b >= 0x20 ? (b == 0xFF ? 0x01 : b) : control ? static_cast<uint8_t>(b + 0x40) : ' ';
+    cells[2 * n + 1] = control ? highlight : normal;
+  }
+  for (int n = shown_bytes; n < count; ++n) {
+    cells[2 * n] = ' ';
+    cells[2 * n + 1] = normal;
+  }
+  if (shown) {
+    for (int n = 0; n < count; ++n) {
+      const unsigned col = first_col + static_cast<unsigned>(n);
+      if (n == count - 1)
+        cells[2 * n + 1] = attr_of(col - 1);
+      else if (n >= shown_bytes || !(line[n] < 0x20 && line[n] != 0x09 && line[n] != 0x00))
+        cells[2 * n + 1] = attr_of(col);
     }
   }
-  return n;
+  std::memcpy(e.RowImage, cells, 2 * static_cast<size_t>(count));
+  return count;
 }
 
 // Rows as last drawn from the text: everything the drawing depends on, and
@@ -112,12 +130,13 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
   for (int k : {row, row + 1, row - 1}) {
     if (k < 0) continue;
     const DrawnRow& r = g_drawn[k];
-    if (SameInputs(e, r, p) && std::memcmp(video, r.cells, bytes) == 0) {
-      std::memcpy(e.RowImage, r.cells, bytes);
-      const uint16_t next = r.next;
-      if (k != row) g_drawn[row] = r;
-      return next;
-    }
+    if (!SameInputs(e, r, p)) continue;
+    std::memcpy(e.RowImage, r.cells, bytes);
+    // Cells not yet in place (the window moved by a line) are written.
+    if (std::memcmp(video, r.cells, bytes) != 0) CopyRow(e, e.WinLastCol + 1);
+    const uint16_t next = r.next;
+    if (k != row) g_drawn[row] = r;
+    return next;
   }
   const uint16_t next = ComposeTextRow(e, p);
   // Only a line that ends with its LF inside the text is kept: the drawing
@@ -239,17 +258,99 @@ uint16_t LineOfRow(Engine& e, int r) {
 }
 
 namespace {
+
+// The window as the last full repaint left it: the text of its rows other
+// than the cursor's, and the cells drawn for them. A long replace repaints
+// the window after every match although only the cursor's line changed;
+// while the text around that line and the cells in video memory are as
+// noted, drawing the rows again would give the same cells, so it is not
+// done.
+struct DrawnWindow {
+  bool valid;
+  const uint8_t* buf;
+  uint16_t top, line, next, end;  // line: the cursor row's; end: behind the last row's
+  uint16_t hscroll, block_begin, block_end, window_offset, bytes_per_row, video_seg;
+  uint8_t cursor_row, last_row, last_col, block_shown, attrs[3];
+  uint8_t text[kDrawnRows * 256];
+  uint8_t cells[kDrawnRows * 160];
+};
+DrawnWindow g_window;
+
+bool SameWindowInputs(const Engine& e, const DrawnWindow& w) {
+  return w.valid && w.buf == e.buf && w.top == e.WindowTopLine && w.cursor_row == e.CursorRow &&
+         w.last_row == e.WinLastRow && w.last_col == e.WinLastCol && w.hscroll == e.HScroll &&
+         w.window_offset == e.WindowOffset && w.bytes_per_row == e.BytesPerRow && w.video_seg == e.VideoSeg &&
+         e.DisplayEnabled && e.Retrace != 0xFF && w.block_shown == e.Opt(OptBlockShown) &&
+         std::memcmp(w.attrs, e.ActiveAttrs, 3) == 0 &&
+         (!w.block_shown || (w.block_begin == e.d.BlockBegin && w.block_end == e.d.BlockEnd));
+}
+
+// Whether video rows first..last (cursor row aside) hold the noted cells.
+bool SameCells(const Engine& e, const DrawnWindow& w, int first, int last) {
+  if (first > last) return true;
+  const size_t row_bytes = 2 * (w.last_col + 1u);
+  const uint8_t* video = pc::Pc().VideoMemory(e.VideoSeg) + e.WindowOffset;
+  if (e.BytesPerRow == row_bytes)  // rows follow each other: one compare
+    return std::memcmp(video + first * row_bytes, w.cells + first * row_bytes,
+                       (last - first + 1) * row_bytes) == 0;
+  for (int r = first; r <= last; ++r)
+    if (std::memcmp(video + static_cast<size_t>(r) * e.BytesPerRow, w.cells + r * row_bytes, row_bytes) != 0)
+      return false;
+  return true;
+}
+
+bool WindowAsNoted(Engine& e) {
+  const DrawnWindow& w = g_window;
+  if (!SameWindowInputs(e, w)) return false;
+  // The lines above are unchanged, so the cursor row's line starts where
+  // it did; the lines below may have moved with a change of its length.
+  const size_t above = w.line - w.top, below = w.end - w.next;
+  if (std::memcmp(e.buf + w.top, w.text, above) != 0) return false;
+  uint16_t next;
+  if (!NextLine(e, w.line, next) || next + below > e.d.TextEnd) return false;
+  if (w.block_shown && next != w.next) return false;  // the bounds stand at positions
+  if (std::memcmp(e.buf + next, w.text + above, below) != 0) return false;
+  return SameCells(e, w, 1, w.cursor_row - 1) && SameCells(e, w, w.cursor_row + 1, w.last_row);
+}
+
+// A row's cells as drawn, kept for the note when it can be taken.
+void NoteRow(Engine& e, DrawnWindow& w, int r, bool& notable) {
+  if (!notable) return;
+  if (!RowCells(e)) {
+    notable = false;
+    return;
+  }
+  const size_t row_bytes = 2 * (e.WinLastCol + 1u);
+  std::memcpy(w.cells + r * row_bytes, e.RowImage, row_bytes);
+}
+
 void RepaintRows(Engine& e, bool yield) {
   PlaceCursor(e);
   if (e.RepaintFromRow > e.WinLastRow) return;
+  if (!(yield && KeyReady(e)) && WindowAsNoted(e)) {
+    e.RepaintFromRow = static_cast<uint8_t>(e.WinLastRow + 1);
+    pc::Pc().Tick();
+    return;
+  }
+  DrawnWindow& w = g_window;
+  w.valid = false;
+  // Only a repaint of every row, each showing a line ended by its LF inside
+  // the text, is noted: the rows then read no byte behind their lines.
+  bool notable = e.RepaintFromRow == 1 && e.CursorRow >= 1 && e.CursorRow <= e.WinLastRow &&
+                 e.WinLastRow < kDrawnRows && 2 * (e.WinLastCol + 1u) <= 160;
   uint16_t p = LineOfRow(e, e.RepaintFromRow);
+  if (notable) w.top = p;
   while (e.RepaintFromRow <= e.WinLastRow && !(yield && KeyReady(e))) {
     int r = e.RepaintFromRow++;
-    if (r != e.CursorRow) {
+    if (r == e.CursorRow) {
+      w.line = p;
+    } else {
       SetCursor(e, 0, static_cast<uint8_t>(r));
       if (p < e.d.TextEnd) {
         DrawTextRow(e, p);
+        NoteRow(e, w, r, notable);
       } else {
+        notable = false;
         SelectAttr(e, kNormal);
         ClearRow(e);
       }
@@ -257,9 +358,32 @@ void RepaintRows(Engine& e, bool yield) {
     }
     // Rows follow the lines as the cursor sees them (ended by LF), so that
     // a row drawn alone shows what a full repaint shows.
-    if (!NextLine(e, p, p)) p = e.d.TextEnd;
+    if (!NextLine(e, p, p)) {
+      p = e.d.TextEnd;
+      notable = false;
+    }
+    if (r == e.CursorRow) w.next = p;
   }
   PlaceCursor(e);
+  if (!notable || e.RepaintFromRow <= e.WinLastRow) return;
+  w.end = p;
+  const size_t above = w.line - w.top, below = w.end - w.next;
+  if (above + below > sizeof w.text) return;
+  std::memcpy(w.text, e.buf + w.top, above);
+  std::memcpy(w.text + above, e.buf + w.next, below);
+  w.buf = e.buf;
+  w.cursor_row = e.CursorRow;
+  w.last_row = e.WinLastRow;
+  w.last_col = e.WinLastCol;
+  w.hscroll = e.HScroll;
+  w.window_offset = e.WindowOffset;
+  w.bytes_per_row = e.BytesPerRow;
+  w.video_seg = e.VideoSeg;
+  w.block_shown = e.Opt(OptBlockShown);
+  w.block_begin = e.d.BlockBegin;
+  w.block_end = e.d.BlockEnd;
+  std::memcpy(w.attrs, e.ActiveAttrs, 3);
+  w.valid = true;
 }
 }  // namespace
 

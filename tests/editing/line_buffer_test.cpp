@@ -41,6 +41,13 @@ TEST(LineBuffer, LongLinesAreBrokenBeforeColumn243) {
   EXPECT_EQ(g.Text(), std::string(242, 'b') + "\r\n" + std::string(7, 'b') + "\r\n");
 }
 
+TEST(LineBuffer, A249ColumnLineEndedByABareLfIsTooLongToo) {
+  EditorFixture f(std::string(249, 'c') + "\nnext\r\n");
+  f.rig.Then([&] { EXPECT_EQ(f.Row(0), "Line too long - CR inserted. Press <ESC>"); });
+  ASSERT_EQ(f.Edit("<Esc><Esc>"), 1);
+  EXPECT_EQ(f.Text(), std::string(242, 'c') + "\r\n" + std::string(7, 'c') + "\nnext\r\n");
+}
+
 TEST(LineBuffer, StoreDropsTrailingBlanksAndBareLFGainsCR) {
   EditorFixture f("abc\nnext\r\n");
   ASSERT_EQ(f.Edit("<End>   <Down><Esc>"), 1);

@@ -3,6 +3,8 @@
 // its LF. After each key the window must be what a repaint shows.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "editing/window_check.h"
 
 namespace {
@@ -39,6 +41,14 @@ constexpr char kCrWithoutLf[] = "ab\rhidden\r\nnext\r\nlast\r\n";
 constexpr char kNulFirst[] = "hello\r\n\0\x01second line\r\nabc\r\n";
 constexpr char kLines[] = "abc\r\ndef\r\nghi\r\n";
 
+// More lines than the window holds, so a replace-all scrolls it.
+const std::string kManyLines = [] {
+  std::string t;
+  for (int i = 0; i < 40; ++i) t += "the line " + std::to_string(i) + " here\r\n";
+  return t;
+}();
+const std::string kManyLinesAfterTwo = "ab\r\ncd\r\n" + kManyLines;
+
 INSTANTIATE_TEST_SUITE_P(
     FuzzFindings, WindowConsistency,
     ::testing::Values(Case{"NulDroppedWhenStored", kNul, sizeof kNul - 1, "<Down>|<Down>|<Up>|<Up>"},
@@ -52,6 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"BlockBeginOnTheCr", kLines, sizeof kLines - 1, "<End>|^K^B|<Down>|^K^K|<Up>|<Down>"},
                       Case{"TypingPastABlockEndAtTheLineEnd", "", 0, "^M|^K^K|  |o|^E"},
                       Case{"LineFeedTypedWithCtrlP", "O\r\nnext\r\n", 8, "^P^J|^M|<Down>|<Down>"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A replace-all repaints the window after every match; rows whose text did
+// not change are not drawn again, and the check must see what moved.
+INSTANTIATE_TEST_SUITE_P(
+    ReplaceAll, WindowConsistency,
+    ::testing::Values(Case{"SameLength", kManyLines.c_str(), kManyLines.size(), "^Q^Ae<Enter>o<Enter>GN<Enter>|<Down>"},
+                      // Rows below the cursor's line move with it when a
+                      // match grows, and a marked block moves with them.
+                      Case{"GrowingWithABlock", kManyLines.c_str(), kManyLines.size(),
+                           "^K^B|<Down>|<Down>|^K^K|<Up>|<Up>|^Q^Ae<Enter>ee<Enter>GN<Enter>|<Down>"},
+                      // A match over a line end, replaced, moves the rows
+                      // below up while the cursor's row stays.
+                      Case{"JoiningLines", kManyLinesAfterTwo.c_str(), kManyLinesAfterTwo.size(),
+                           "<Down>|^Q^Ad^P^M^P^J<Enter>d<Enter>GN<Enter>|<Up>"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DeleteLine, TakesTheBytesACrWithoutLfHid) {
