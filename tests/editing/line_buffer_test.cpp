@@ -90,3 +90,24 @@ TEST(LineBuffer, DelimitersComeFromTheInstallationArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deleting the character right after the block leaves the block as it was;
+// deleting inside it shortens it by one.
+TEST(LineBuffer, DeletedColumnsMoveOnlyTheBoundsBehindThem) {
+  struct Case {
+    const char* keys;
+    uint16_t begin, end;
+  } cases[] = {{"^K^B<Right><Right><Right>^K^K^G<Down>", 0, 3},   // 'd' after "abc"
+               {"^K^B<Right><Right><Right>^K^K<Left>^G<Down>", 0, 2},
+               {"<Right>^K^B<Right><Right>^K^K<Home>^G<Down>", 0, 2}};
+  for (const Case& c : cases) {
+    EditorFixture f("abcdef\r\nx\r\n");
+    ASSERT_EQ(f.Edit(std::string(c.keys) + "<Esc>"), 1) << c.keys;
+    EXPECT_EQ(f.desc.d.BlockBegin, c.begin) << c.keys;
+    EXPECT_EQ(f.desc.d.BlockEnd, c.end) << c.keys;
+  }
+}
+
+}  // namespace

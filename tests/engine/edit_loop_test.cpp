@@ -53,6 +53,17 @@ TEST(EditLoop, StateSurvivesBetweenEdits) {
   EXPECT_TRUE(norvile::TextModified(f.desc));
 }
 
+TEST(EditLoop, InitHandsBackAnEmptyText) {
+  rig::Rig r;
+  norvile::HostDescriptor desc{};
+  ASSERT_EQ(norvile::InitEditor(desc, 65504, 0, 0, 24, 79, 3, "", kTestExitKeys, nullptr), 0);
+  EXPECT_EQ(desc.d.TextBase, 0x17CD);
+  EXPECT_EQ(desc.d.TextLimit, 59410);
+  EXPECT_EQ(desc.d.TextEnd, 0);
+  EXPECT_EQ(desc.d.BlockBegin, 0);
+  EXPECT_EQ(desc.d.BlockEnd, 0);
+}
+
 TEST(EditLoop, EmptyTextIsOneEmptyLine) {
   EditorFixture f("");
   ASSERT_EQ(f.Edit("<Esc>"), 1);
