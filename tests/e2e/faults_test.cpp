@@ -20,15 +20,6 @@ constexpr const char* kAltX = "\x1bx";
 constexpr const char* kCtrlJ = "\n";
 const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
 
-std::string DosName(const Session& s, const std::string& rest) {
-  std::string n = "C:" + s.dir() + "/" + rest;
-  for (char& c : n) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return n;
-}
-
 bool HaveProgram(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }

@@ -18,16 +18,6 @@ class Startup : public ::testing::TestWithParam<TerminalKind> {
   int colours() const { return GetParam().colours; }
 };
 
-// The name the editor shows for a file in the scratch folder.
-std::string DosName(const Session& s, const std::string& rest) {
-  std::string n = "C:" + s.dir() + "/" + rest;
-  for (char& c : n) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return n;
-}
-
 TEST_P(Startup, NoArgumentShowsTheTitleScreenAndEnds) {
   Session s(GetParam());
   s.Start({});

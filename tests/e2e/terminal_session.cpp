@@ -632,4 +632,13 @@ Look PcLook(int attribute, int colours) {
 
 Look LookOf(const Cell& c) { return {c.fg, c.bg, c.bold, c.underline, c.reverse}; }
 
+std::string DosName(const Session& s, const std::string& rest) {
+  std::string n = "C:" + s.dir() + "/" + rest;
+  for (char& c : n) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return n;
+}
+
 }  // namespace e2e
