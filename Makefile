@@ -4,6 +4,8 @@ SHELL := /bin/bash
 #   make test              build the sanitized test configuration and run every test
 FILE ?=
 JOBS ?= $(shell nproc)
+# Where `make build`, `run` and `install` build the two programs.
+BUILD_DIR ?= build
 # How long the fuzz target runs: briefly in `make test`, as long as asked
 # in `make fuzz FUZZ_SECONDS=...`.
 FUZZ_SMOKE_SECONDS ?= 60
@@ -17,11 +19,11 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build -j $(JOBS) --target norvile norvile-install
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target norvile norvile-install
 
 run: build
-	./build/norvile $(FILE)
+	$(BUILD_DIR)/norvile $(FILE)
 
 build-test: deps
 	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVILE_SANITIZE=ON >/dev/null
@@ -70,7 +72,6 @@ clean:
 # package build uses it on its own build folder, so that both install the
 # same files).
 PREFIX ?= /usr/local
-BUILD_DIR ?= build
 BINDIR = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/norvile
@@ -78,7 +79,7 @@ DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/norvile
 .PHONY: install install-files uninstall
 
 install: build
-	@$(MAKE) --no-print-directory install-files BUILD_DIR=build
+	@$(MAKE) --no-print-directory install-files BUILD_DIR=$(BUILD_DIR)
 
 install-files:
 	install -D -m 0755 $(BUILD_DIR)/norvile "$(BINDIR)/norvile"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make install` puts exactly the editor, its man page and its README under
 # DESTDIR/PREFIX with the usual modes, and `make uninstall` takes them away
-# again, for the default PREFIX and for another one.
+# again, for the default PREFIX and for another one. It builds in a folder
+# of its own, so that the tree's build/ stays as the developer left it.
 set -eu
 src=$1
 . "$(dirname "$0")/lib.sh"
@@ -11,14 +12,14 @@ trap 'rm -rf "$work"' EXIT
 
 for prefix in "" /opt/editors; do
   dest=$work/dest${prefix//\//_}
-  args=(DESTDIR="$dest")
+  args=(DESTDIR="$dest" BUILD_DIR="$work/build")
   [ -n "$prefix" ] && args+=(PREFIX="$prefix")
   clean_make -C "$src" install "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install ${args[*]}"; }
 
   p=${prefix:-/usr/local}
   p=${p#/}
   want="755 $p/bin/norvile"
-  [ -e "$src/build/norvile-install" ] && want="$want
+  [ -e "$work/build/norvile-install" ] && want="$want
 755 $p/bin/norvile-install"
   want="$want
 644 $p/share/doc/norvile/README.md
@@ -27,7 +28,7 @@ for prefix in "" /opt/editors; do
   got=$(cd "$dest" && find . -type f -printf '%m %P\n' | sort)
   same_list "installed files (${args[*]})" "$want" "$got"
   cmp -s "$src/doc/norvile.1" "$dest/$p/share/man/man1/norvile.1" || fail "man page differs from doc/norvile.1"
-  cmp -s "$src/build/norvile" "$dest/$p/bin/norvile" || fail "bin/norvile differs from build/norvile"
+  cmp -s "$work/build/norvile" "$dest/$p/bin/norvile" || fail "bin/norvile differs from the built norvile"
 
   clean_make -C "$src" uninstall "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall ${args[*]}"; }
   left=$(cd "$dest" && find . \( -type f -o -type l -o -path "*/doc/norvile" \) -printf '%P\n' | sort)
