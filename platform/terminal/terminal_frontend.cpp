@@ -28,11 +28,25 @@ char g_reset[128];
 volatile sig_atomic_t g_reset_length = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_hangup = 0;
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_continued = 0;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGQUIT, SIGILL,  SIGABRT, SIGFPE,
-                                 SIGSEGV, SIGBUS, SIGSYS, SIGXCPU, SIGTRAP};
-// These end the program in an orderly way, from the next wait for input.
-constexpr int kHangupSignals[] = {SIGHUP, SIGTERM};
+// Faults of the program itself: nothing it holds can be trusted any more,
+// so the terminal is given back at once and the signal takes its course.
+constexpr int kFaultSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGSYS, SIGTRAP};
+// Every other signal whose default ends the program ends it in an orderly
+// way instead, from the next wait for input, so that a changed text is
+// rescued; so do the real-time signals. A file size limit is not among
+// them: it shows as a failed write, as a full disk does.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                  SIGSTKFLT,
+#endif
+};
 struct sigaction g_previous[NSIG];
 bool g_installed[NSIG];
 
@@ -64,19 +78,26 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
 
 void OnResize(int) { g_resized = 1; }
 void OnHangup(int) { g_hangup = 1; }
+void OnStop(int) { g_stop = 1; }
+void OnContinue(int) { g_continued = 1; }
 
-// Installs the handler for each signal, remembering the one before; a
-// signal that is ignored (nohup and the like) stays ignored.
-template <size_t N>
-void Catch(const int (&signals)[N], const struct sigaction& sa) {
-  for (int sig : signals) {
-    struct sigaction prev {};
-    sigaction(sig, nullptr, &prev);
-    if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) continue;
-    g_previous[sig] = prev;
-    g_installed[sig] = true;
-    sigaction(sig, &sa, nullptr);
-  }
+struct sigaction Action(void (*handler)(int), int flags = 0) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  sigemptyset(&sa.sa_mask);
+  return sa;
+}
+
+// Installs the handler for a signal, remembering the one before; a signal
+// that is ignored (nohup and the like) stays ignored unless always is set.
+void Catch(int sig, const struct sigaction& sa, bool always = false) {
+  struct sigaction prev {};
+  sigaction(sig, nullptr, &prev);
+  if (!always && !(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) return;
+  g_previous[sig] = prev;
+  g_installed[sig] = true;
+  sigaction(sig, &sa, nullptr);
 }
 
 void InstallHandlers() {
@@ -84,14 +105,15 @@ void InstallHandlers() {
   fatal.sa_sigaction = OnFatalSignal;
   fatal.sa_flags = SA_SIGINFO;
   sigemptyset(&fatal.sa_mask);
-  Catch(kFatalSignals, fatal);
-  struct sigaction orderly {};
-  orderly.sa_handler = OnHangup;
-  sigemptyset(&orderly.sa_mask);
-  Catch(kHangupSignals, orderly);
-  struct sigaction resize {};
-  resize.sa_handler = OnResize;
-  sigemptyset(&resize.sa_mask);
+  for (int sig : kFaultSignals) Catch(sig, fatal);
+  const struct sigaction orderly = Action(OnHangup);
+  for (int sig : kEndingSignals) Catch(sig, orderly);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, orderly);
+  // A stop is made where the program waits for input; a system call that
+  // the continue interrupts goes on.
+  Catch(SIGTSTP, Action(OnStop, SA_RESTART));
+  Catch(SIGCONT, Action(OnContinue, SA_RESTART), true);
+  const struct sigaction resize = Action(OnResize);
   sigaction(SIGWINCH, &resize, nullptr);
   // A file size limit then shows as a failed write, as a full disk does,
   // instead of ending the editor.
@@ -110,6 +132,26 @@ void RemoveHandlers() {
         sigaction(sig, &g_previous[sig], nullptr);
       g_installed[sig] = false;
     }
+}
+
+// The modes that matter for input and output, compared.
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Fully raw input: no signals, no flow control, no literal-next or
+// discard characters, CR stays CR, all eight bits. On output a line
+// feed only moves down, so that it can serve as a cursor move.
+termios RawModes(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP | BRKINT | PARMRK |
+                                        INPCK);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
 }
 
 std::string Capability(const char* name) {
@@ -158,28 +200,13 @@ bool TerminalFrontend::Start(std::string& error) {
     return false;
   }
 
-  // Fully raw input: no signals, no flow control, no literal-next or
-  // discard characters, CR stays CR, all eight bits. On output a line
-  // feed only moves down, so that it can serve as a cursor move.
-  termios t = g_saved_modes;
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP |
-                                        BRKINT | PARMRK | INPCK);
-  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &t);
-
   const TerminalCaps caps = TerminalCaps::FromTerminfo();
   colours_ = caps.setaf.empty() ? 0 : caps.colours;
   bell_ = Capability("bel");
 
-  std::string reset = caps.sgr0 + caps.cnorm + "\r\n";
-  if (reset.size() <= sizeof g_reset) {
-    std::memcpy(g_reset, reset.data(), reset.size());
-    g_reset_length = static_cast<sig_atomic_t>(reset.size());
-  }
+  // What the handlers of faults write before they give the modes back.
+  reset_ = caps.sgr0 + caps.cnorm + "\r\n";
+  SetRawModes();
 
   decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); });
   writer_ = std::make_unique<ScreenWriter>(caps);
@@ -201,22 +228,72 @@ void TerminalFrontend::Finish(Machine* m) {
     row = 24;
     col = 0;
   }
-  const int last_row = std::max(0, std::min<int>(row, term_rows_ - 1));
-  const int last_col = std::max(0, std::min<int>(col, term_cols_ - 1));
   started_ = false;
   // The cursor goes under the PC's cursor, and a line end puts the
   // shell's prompt on the next line, as DOS does after a program.
-  std::string out;
-  writer_->ResetPen(out);
-  if (!writer_->cursor_shown()) out += Capability("cnorm");
-  if (std::string cup = Capability("cup"); !cup.empty()) out += tiparm(cup.c_str(), last_row, last_col);
-  out += "\r\n";
-  Write(out);
-  g_reset_length = 0;
-  if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+  GiveBack(row, col);
   g_have_saved_modes = 0;
   RemoveHandlers();
   del_curterm(cur_term);
+}
+
+void TerminalFrontend::GiveBack(int row, int col) {
+  std::string out;
+  writer_->ResetPen(out);
+  if (!writer_->cursor_shown()) out += Capability("cnorm");
+  if (std::string cup = Capability("cup"); !cup.empty())
+    out += tiparm(cup.c_str(), std::clamp(row, 0, term_rows_ - 1), std::clamp(col, 0, term_cols_ - 1));
+  out += "\r\n";
+  Write(out);
+  g_reset_length = 0;
+  if (g_have_saved_modes) SetModes(g_saved_modes);
+}
+
+void TerminalFrontend::SetRawModes() {
+  const termios raw = RawModes(g_saved_modes);
+  SetModes(raw);
+  // What the terminal made of them, to know later whether someone else
+  // has set other modes meanwhile.
+  if (tcgetattr(STDIN_FILENO, &raw_modes_) != 0) raw_modes_ = raw;
+  if (reset_.size() <= sizeof g_reset) {
+    std::memcpy(g_reset, reset_.data(), reset_.size());
+    g_reset_length = static_cast<sig_atomic_t>(reset_.size());
+  }
+}
+
+void TerminalFrontend::SetModes(const termios& t) {
+  // From a background job the change waits (stopped by SIGTTOU) until the
+  // job is in the foreground again; the continue may interrupt it.
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalFrontend::StopAndContinue(Machine& m) {
+  if (g_stop) {
+    g_stop = 0;
+    // The shell gets the terminal as it was, its prompt below the picture.
+    GiveBack(writer_->rows() - 1, 0);
+    // The whole job stops, as it would for a ^Z typed at a terminal, so
+    // that a program that started the editor and waits for it stops too
+    // and the shell takes over.
+    signal(SIGTSTP, SIG_DFL);
+    kill(0, SIGTSTP);
+    const struct sigaction stop = Action(OnStop, SA_RESTART);
+    sigaction(SIGTSTP, &stop, nullptr);
+    g_continued = 1;  // also when the stop was refused (an orphaned job)
+  }
+  if (!g_continued) return;
+  g_continued = 0;
+  // Stopped from outside (SIGSTOP, which cannot be caught), the program
+  // had no say: whoever ran the terminal meanwhile set its own modes,
+  // which are then the ones to give back at the end.
+  termios now;
+  if (tcgetattr(STDIN_FILENO, &now) == 0 && !SameModes(now, raw_modes_)) g_saved_modes = now;
+  g_have_saved_modes = 1;
+  SetRawModes();
+  g_resized = 1;  // a stopped job hears of no resize
+  shown_mode_ = -1;  // everything is drawn again, on a cleared screen
+  Render(m, true);
 }
 
 void TerminalFrontend::Write(const std::string& bytes) {
@@ -285,6 +362,7 @@ void TerminalFrontend::Pump(Machine& m, bool block) {
 }
 
 void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
+  if (g_stop || g_continued) StopAndContinue(m);
   pollfd p{STDIN_FILENO, POLLIN, 0};
   if (poll(&p, 1, timeout_ms) > 0) {
     bool ended = false;

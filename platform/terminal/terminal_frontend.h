@@ -9,6 +9,8 @@
 // picture stays after the program ends, as on a PC.
 #pragma once
 
+#include <termios.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -63,6 +65,14 @@ class TerminalFrontend : public Frontend {
   void Render(Machine& m, bool force);
   Look LookOf(uint16_t cell, bool mono, bool blink) const;
   void ReadInput(Machine& m, int timeout_ms);
+  // Acts on SIGTSTP (the terminal given back, the job stopped) and on
+  // SIGCONT (the editor's modes set again, everything drawn anew).
+  void StopAndContinue(Machine& m);
+  // The reset string and the saved modes, the cursor at (row, col) and a
+  // line end: the terminal as the shell is to have it.
+  void GiveBack(int row, int col);
+  void SetRawModes();
+  static void SetModes(const termios& t);
   void ReadSize();
   void Write(const std::string& bytes);
   int64_t NowMs() const;
@@ -71,6 +81,8 @@ class TerminalFrontend : public Frontend {
   int colours_ = 0;
   int term_rows_ = 25, term_cols_ = 80;
   std::string bell_;
+  std::string reset_;
+  termios raw_modes_{};  // as the terminal holds them
   std::unique_ptr<KeyDecoder> decoder_;
   PrintSpooler spooler_;
   std::unique_ptr<ScreenWriter> writer_;

@@ -130,7 +130,8 @@ TEST_P(Editing, SignalsGiveTheTerminalBack) {
   };
   const Case cases[] = {
       {"SIGTERM ends the program in order", SIGTERM, 255},
-      {"SIGQUIT kills it", SIGQUIT, 128 + SIGQUIT},
+      {"SIGQUIT ends it in order too", SIGQUIT, 255},
+      {"SIGILL kills it", SIGILL, 128 + SIGILL},
       {"SIGABRT kills it", SIGABRT, 128 + SIGABRT},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The terminal going away, or the program told to end, while a text is
-// edited: a changed text goes to NAME.SAV beside the file, never over it,
+// The terminal going away, or the program told to end (by any signal
+// that would end it), while a text is edited: a changed text goes to NAME.SAV beside the file, never over it,
 // the terminal gets its modes back and the exit code is 255.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -84,6 +84,28 @@ TEST_P(Hangup, ChangedTextGoesToTheRescueFileAndTheCodeIs255) {
     } else {
       EXPECT_FALSE(s.Exists("MEMO.SAV")) << c.what;
     }
+  }
+}
+
+// Every other signal that would end the program by default ends it as
+// SIGTERM does. (Faults of the program itself are left to take their
+// course; a file size limit shows as a failed write.)
+TEST(EndingSignals, EachRescuesTheTextGivesTheTerminalBackAndGives255) {
+  const int signals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
+  for (int sig : signals) {
+    const std::string what = std::string(sigabbrev_np(sig) ? sigabbrev_np(sig) : "RT") + " " + std::to_string(sig);
+    Session s(TerminalKind{Emulator::kVterm, "xterm-256color", 256});
+    s.WriteFile("memo.txt", "old text\r\n");
+    s.Start({"memo.txt"});
+    ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << what << "\n" << s.Screen();
+    s.Send("new ");
+    ASSERT_TRUE(s.WaitFor(1, 0, "new old text")) << what << "\n" << s.Screen();
+    ASSERT_TRUE(s.Signal(sig)) << what;
+    EXPECT_EQ(s.WaitExit(), 255) << what;
+    EXPECT_TRUE(s.ModesRestored()) << what;
+    EXPECT_EQ(s.ReadFile("memo.txt"), "old text\r\n") << what;
+    EXPECT_EQ(s.ReadFile("MEMO.SAV"), "new old text\r\n\x1A") << what;
   }
 }
 
