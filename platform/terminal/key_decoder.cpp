@@ -1,6 +1,8 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 #include "platform/terminal/cp437.h"
 
@@ -60,7 +62,18 @@ uint16_t AltKeyWord(uint8_t b) {
   return 0;
 }
 
-KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo) {
+int EscapeWaitMs(const char* escdelay, bool over_ssh) {
+  if (escdelay && *escdelay) {
+    char* end = nullptr;
+    errno = 0;
+    const long ms = std::strtol(escdelay, &end, 10);
+    if (*end == 0 && errno == 0 && ms >= 0 && ms <= 60000) return static_cast<int>(ms);
+  }
+  return over_ssh ? kEscapeWaitMs : 0;
+}
+
+KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo, int escape_wait_ms)
+    : escape_wait_ms_(escape_wait_ms) {
   for (const KeyBinding& k : kKeyBindings)
     for (std::string_view s : k.sequences)
       if (!s.empty()) sequences_.emplace(std::string(s), k.word);
@@ -82,7 +95,7 @@ void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms) {
 
 int KeyDecoder::WaitMs(int64_t now_ms) const {
   if (pending_.empty()) return -1;
-  return static_cast<int>(std::max<int64_t>(0, pending_since_ + kEscapeWaitMs - now_ms));
+  return static_cast<int>(std::max<int64_t>(0, pending_since_ + escape_wait_ms_ - now_ms));
 }
 
 size_t KeyDecoder::SequenceLength() const {
@@ -106,7 +119,7 @@ size_t KeyDecoder::SequenceLength() const {
 
 void KeyDecoder::Decode(int64_t now_ms) {
   while (!pending_.empty()) {
-    const bool timed_out = now_ms - pending_since_ >= kEscapeWaitMs;
+    const bool timed_out = now_ms - pending_since_ >= escape_wait_ms_;
     const uint8_t b = static_cast<uint8_t>(pending_[0]);
     size_t used = 0;
     if (b == kEsc) {

@@ -90,20 +90,27 @@ uint16_t AsciiKeyWord(uint8_t byte);
 // The word of Alt and a letter (either case), or 0 for another byte.
 uint16_t AltKeyWord(uint8_t byte);
 
-// How long the rest of an escape sequence may take to arrive; an ESC with
-// nothing after it for this long is the Esc key.
+// How long the rest of an escape sequence may take to arrive over a slow
+// link; an ESC with nothing after it for this long is the Esc key.
 inline constexpr int kEscapeWaitMs = 25;
+
+// The wait after a lone ESC: ESCDELAY's milliseconds when it holds a
+// number (as for curses programs), else kEscapeWaitMs over ssh, where a
+// sequence may arrive in pieces, else none: a local terminal sends each
+// key's sequence in one piece. escdelay may be null.
+int EscapeWaitMs(const char* escdelay, bool over_ssh);
 
 class KeyDecoder {
  public:
   // terminfo gives the terminal's own string for a capability name (or an
   // empty one); those strings are decoded too, ahead of the built-in ones.
-  explicit KeyDecoder(const std::function<std::string(const char*)>& terminfo = {});
+  explicit KeyDecoder(const std::function<std::string(const char*)>& terminfo = {},
+                      int escape_wait_ms = kEscapeWaitMs);
 
   // Bytes that arrived at time now (milliseconds, any steady origin).
   void Feed(std::string_view bytes, int64_t now_ms);
   // Decodes what can be decoded at time now: complete keys at once, a lone
-  // ESC or a cut-off sequence only after kEscapeWaitMs.
+  // ESC or a cut-off sequence only after the escape wait.
   void Decode(int64_t now_ms);
   // Milliseconds until Decode may resolve what waits, or -1 if nothing does.
   int WaitMs(int64_t now_ms) const;
@@ -121,6 +128,7 @@ class KeyDecoder {
   size_t TakeUtf8(bool timed_out);
 
   std::map<std::string, uint16_t, std::less<>> sequences_;
+  int escape_wait_ms_;
   std::string pending_;
   int64_t pending_since_ = 0;
   int64_t last_feed_ms_ = 0;

@@ -208,7 +208,9 @@ bool TerminalFrontend::Start(std::string& error) {
   reset_ = caps.sgr0 + caps.cnorm + "\r\n";
   SetRawModes();
 
-  decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); });
+  const bool over_ssh = getenv("SSH_CONNECTION") || getenv("SSH_CLIENT") || getenv("SSH_TTY");
+  decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); },
+                                          EscapeWaitMs(getenv("ESCDELAY"), over_ssh));
   writer_ = std::make_unique<ScreenWriter>(caps);
   ReadSize();
   shown_mode_ = -1;  // the screen is cleared at the first drawing

@@ -112,6 +112,32 @@ TEST(TerminalKeys, WaitsOnlyWhileAnEscapeIsUndecided) {
   EXPECT_EQ(d.WaitMs(200), -1);
 }
 
+TEST(TerminalKeys, EscapeWaitComesFromEscdelayThenTheSession) {
+  const struct {
+    const char* escdelay;
+    bool ssh;
+    int want;
+  } cases[] = {
+      {nullptr, false, 0}, {nullptr, true, kEscapeWaitMs}, {"", true, kEscapeWaitMs},
+      {"100", false, 100}, {"0", true, 0},                {"abc", false, 0},
+      {"-5", true, kEscapeWaitMs}, {"12ms", false, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EscapeWaitMs(c.escdelay, c.ssh), c.want) << (c.escdelay ? c.escdelay : "(unset)") << " ssh " << c.ssh;
+}
+
+TEST(TerminalKeys, WithoutAnEscapeWaitALoneEscIsDecodedAtOnce) {
+  KeyDecoder d({}, 0);
+  d.Feed("\x1b", 100);
+  d.Decode(100);
+  EXPECT_EQ(d.keys, std::vector<uint16_t>{0x011B});
+  d.keys.clear();
+  // What comes in one read is still one key.
+  d.Feed("\x1bx\x1b[A", 101);
+  d.Decode(101);
+  EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x2D00, 0x4800}));
+}
+
 TEST(TerminalKeys, TheTerminalsOwnDescriptionAddsSequences) {
   KeyDecoder d([](const char* cap) { return std::string(cap) == "kf10" ? "\x1b[X" : ""; });
   d.Feed("\x1b[X\x1b[21~", 0);
