@@ -338,6 +338,9 @@ void TerminalFrontend::Pump(Machine& m, bool block) {
     // at once a millisecond at most.
     if (++quick_calls_ < kQuickCalls) return;
     quick_calls_ = 0;
+  } else {
+    if (++wait_calls_ < kWaitCalls) return;
+    wait_calls_ = 0;
   }
   spooler_.Reap();
   const Clock::time_point now = Clock::now();
@@ -345,20 +348,25 @@ void TerminalFrontend::Pump(Machine& m, bool block) {
   if (!block) {
     if (due) Render(m, false);
     if (now - last_poll_ >= std::chrono::microseconds(kPollIntervalUs) || decoder_->WaitMs(NowMs()) >= 0) {
-      last_poll_ = now;
       ReadInput(m, 0);
     }
     return;
   }
-  if (!due) {
+  const bool changed = PictureChanged(m);
+  if (!due && changed) {
     // Keys typed ahead are served before the screen is drawn, which they
     // would change at once.
     ReadInput(m, 0);
     if (!m.KeyBufferEmpty()) return;
   }
-  Render(m, false);
-  int timeout = kWaitMs;
-  int esc_wait = decoder_->WaitMs(NowMs());
+  if (changed)
+    Render(m, false);
+  else
+    last_render_ = now;  // the terminal shows the picture as it stands
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  int timeout = 1000 - static_cast<int>(wall.tv_nsec / 1000000);
+  const int esc_wait = decoder_->WaitMs(NowMs());
   if (esc_wait >= 0 && esc_wait < timeout) timeout = esc_wait;
   ReadInput(m, timeout);
 }
@@ -366,7 +374,9 @@ void TerminalFrontend::Pump(Machine& m, bool block) {
 void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
   if (g_stop || g_continued) StopAndContinue(m);
   pollfd p{STDIN_FILENO, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) > 0) {
+  const int ready = poll(&p, 1, timeout_ms);
+  last_poll_ = Clock::now();
+  if (ready > 0) {
     bool ended = false;
     if (p.revents & POLLIN) {
       char buf[4096];
@@ -421,6 +431,18 @@ Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {
   return look::Make(glyph, tfg, tbg, flags);
 }
 
+// Whether the next picture may differ from the last one drawn. Waiting
+// asks this at every wake-up: one compare of the displayed page's bytes
+// instead of looking at each cell.
+bool TerminalFrontend::PictureChanged(Machine& m) const {
+  if (g_resized || m.GetVideoMode() != shown_mode_ || m.ModeControl() != shown_control_) return true;
+  uint8_t row, col;
+  m.GetCursor(row, col);
+  if (row != shown_cursor_[0] || col != shown_cursor_[1]) return true;
+  const uint8_t* page = m.VideoMemory(m.DisplaySegment());
+  return std::memcmp(page, shown_page_.data(), shown_page_.size()) != 0;
+}
+
 void TerminalFrontend::Render(Machine& m, bool force) {
   bool changed = force;
   if (g_resized) {
@@ -467,6 +489,11 @@ void TerminalFrontend::Render(Machine& m, bool force) {
     writer_->Update(frame_, at_row, at_col, visible, out);
     Write(out);
   }
+  const uint8_t* page = m.VideoMemory(m.DisplaySegment());
+  shown_page_.assign(page, page + static_cast<size_t>(m.Rows() * m.Columns() * 2));
+  shown_control_ = m.ModeControl();
+  shown_cursor_[0] = cr;
+  shown_cursor_[1] = cc;
   last_render_ = Clock::now();
 }
 

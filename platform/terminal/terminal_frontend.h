@@ -28,9 +28,11 @@ namespace pc {
 class TerminalFrontend : public Frontend {
  public:
   static constexpr int kRenderIntervalMs = 30;
-  // How long one wait for input may block: short enough that the idle
-  // procedure, which draws the clock once in 64 calls, runs every second.
-  static constexpr int kWaitMs = 10;
+  // Waiting for input blocks in one call of kWaitCalls, until input comes
+  // or the clock's next second; the other calls return at once. An idle
+  // procedure that acts once in 64 calls (the status-line clock) then acts
+  // once a second, and an idle program wakes up about once a second.
+  static constexpr int kWaitCalls = 64;
   // How often long work looks at the terminal for keys.
   static constexpr int kPollIntervalUs = 1000;
   static constexpr int kQuickCalls = 16;
@@ -62,6 +64,7 @@ class TerminalFrontend : public Frontend {
 
  private:
   using Clock = std::chrono::steady_clock;
+  bool PictureChanged(Machine& m) const;
   void Render(Machine& m, bool force);
   Look LookOf(uint16_t cell, bool mono, bool blink) const;
   void ReadInput(Machine& m, int timeout_ms);
@@ -92,10 +95,16 @@ class TerminalFrontend : public Frontend {
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   std::array<std::array<uint32_t, 80>, 25> shown_{};
   int shown_mode_ = -1;
+  // The displayed page's bytes, the mode control and the cursor as the
+  // last picture was made from them.
+  std::vector<uint8_t> shown_page_;
+  uint8_t shown_control_ = 0;
+  uint8_t shown_cursor_[2] = {0xFF, 0xFF};
   int cursor_row_ = -1, cursor_col_ = -1;
   Clock::time_point last_render_{};
   Clock::time_point last_poll_{};
   int quick_calls_ = 0;
+  int wait_calls_ = 0;
   Machine* machine_ = nullptr;
 };
 
