@@ -51,9 +51,26 @@ std::string DateString() {
   return s;
 }
 
+namespace {
+
+// Whether the clock's cells are blank: the status line was drawn anew (or a
+// message cleared the row), which erases the clock.
+bool ClockPlaceBlank() {
+  for (int col = 72; col < 80; ++col) {
+    const uint8_t ch = pc::Pc().CharAt(0, col);
+    if (ch != ' ' && ch != 0x00) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ClockTick(uint16_t, uint16_t) {
   const WindowGeometry& w = Window();
-  if (ClockCounter % 64 == 0 && w.top == 0 && w.width == 80) WriteAt(0, 72, "\xFF\x04" + TimeString());
+  // The time is read once in 64 calls; where the row was cleared it is
+  // drawn at once, so that the clock shows with the status line.
+  if (w.top == 0 && w.width == 80 && (ClockCounter % 64 == 0 || ClockPlaceBlank()))
+    WriteAt(0, 72, "\xFF\x04" + TimeString());
   ++ClockCounter;
 }
 

@@ -12,7 +12,8 @@ extern uint16_t ClockCounter;
 
 // The idle procedure: draws the time at row 0, column 72 in the error
 // attribute while the driver's window starts at the top row of an 80-column
-// screen. Both arguments (the lock-key state) are ignored.
+// screen, on every 64th call and whenever those cells are blank. Both
+// arguments (the lock-key state) are ignored.
 void ClockTick(uint16_t changed, uint16_t lock_bits);
 
 // "hh:mm am" with the hour blank-padded and the colon blanked in odd seconds.

@@ -186,7 +186,9 @@ TEST(ErrorList, ProgramReportsNoErrors) {
   std::string message;
   r.Type("<Down><Alt-E>");
   r.Then([&] {
-    message = r.Row(0);
+    // Up to the clock's column 72.
+    message = r.Row(0).substr(0, 72);
+    message.erase(message.find_last_not_of(' ') + 1);
     EXPECT_EQ(r.pc().AttrAt(0, 0), 0x1E);
   });
   r.Type("<Esc>");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fixture.h"
+#include "rig.h"
 #include "shell/clock.h"
 #include "shell/driver.h"
 
@@ -54,6 +55,8 @@ class ClockDrawing : public ::testing::Test {
   ~ClockDrawing() override { norvile::Window() = norvile::WindowGeometry{}; }
 
   std::string ClockCells() { return f.Row(0).size() > 72 ? f.Row(0).substr(72) : ""; }
+  // What a long message leaves in the clock's place.
+  void Cover() { norvile::WriteAt(0, 72, "--------"); }
   void Wipe() { norvile::WriteAt(0, 72, "        "); }
 
   EditorFixture f;
@@ -63,20 +66,32 @@ TEST_F(ClockDrawing, DrawnOnTheFirstCallAndEverySixtyFourth) {
   norvile::ClockTick(1, 0);
   EXPECT_EQ(ClockCells(), " 9:30 am");
   for (int col = 72; col < 80; ++col) EXPECT_EQ(f.Attr(0, col), 0x1E) << col;
-  Wipe();
+  Cover();
   for (int call = 2; call <= 64; ++call) {
     norvile::ClockTick(0, 0);
-    ASSERT_EQ(ClockCells(), "") << "call " << call;
+    ASSERT_EQ(ClockCells(), "--------") << "call " << call;
   }
   f.rig.fe().now.minute = 31;
   norvile::ClockTick(0, 0);
   EXPECT_EQ(ClockCells(), " 9:31 am");
 }
 
+TEST_F(ClockDrawing, ARowClearedInBetweenGetsTheClockAtOnce) {
+  norvile::ClockTick(0, 0);
+  norvile::ClockTick(0, 0);
+  Wipe();
+  f.rig.fe().now.minute = 31;
+  norvile::ClockTick(0, 0);
+  EXPECT_EQ(ClockCells(), " 9:31 am");
+  for (int col = 72; col < 80; ++col) EXPECT_EQ(f.Attr(0, col), 0x1E) << col;
+  EXPECT_EQ(norvile::ClockCounter, 3);
+}
+
 TEST_F(ClockDrawing, CounterWrapsOnTheRhythm) {
+  Cover();
   norvile::ClockCounter = 65535;
   norvile::ClockTick(0, 0);
-  EXPECT_EQ(ClockCells(), "");
+  EXPECT_EQ(ClockCells(), "--------");
   EXPECT_EQ(norvile::ClockCounter, 0);
   norvile::ClockTick(0, 0);
   EXPECT_EQ(ClockCells(), " 9:30 am");
@@ -90,6 +105,24 @@ TEST_F(ClockDrawing, NotDrawnOutsideATopRowOfEightyColumns) {
     EXPECT_EQ(ClockCells(), "");
     EXPECT_EQ(norvile::ClockCounter, 1);
   }
+}
+
+// The clock is on the screen at every wait for a key of the edit: the
+// first, during a message and after it.
+TEST(ClockOnScreen, StandsWithTheStatusLineAtEveryKeyWait) {
+  rig::Rig r;
+  r.fe().now = {2024, 1, 1, 9, 30, 0, 0};
+  r.WriteFile("memo.txt", "one\r\ntwo\r\n");
+  std::vector<std::string> seen;
+  auto look = [&] { seen.push_back(r.Row(0).size() > 72 ? r.Row(0).substr(72) : ""); };
+  r.Then(look);
+  r.Type("<Alt-E>");  // "No Errors Found", then the status line again
+  r.Then(look);
+  r.Type("<Esc>");
+  r.Then(look);
+  r.Type("<Esc>");
+  EXPECT_EQ(r.RunProgram({"memo.txt"}), 0);
+  EXPECT_EQ(seen, std::vector<std::string>(3, " 9:30 am"));
 }
 
 }  // namespace
