@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,12 +195,28 @@ uint16_t DosVolume::CreateNew(const std::string& name, uint16_t& handle) {
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) return kDosFileExists;
   if (!typed_spelling_.empty() && Upper(typed_spelling_) == Upper(path)) path = typed_spelling_;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? kDosFileExists : ErrnoToDos(errno);
   OpenFile f;
   f.fd = fd;
   handle = NewHandle(std::move(f));
   return kDosOk;
+}
+
+std::string DosVolume::HomeFolder() const {
+  std::string home;
+  if (const char* h = getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+    home = pw->pw_dir;
+  }
+  if (home.empty() || home.compare(0, root_.size(), root_) != 0 ||
+      (home.size() > root_.size() && home[root_.size()] != '/'))
+    return {};
+  std::string dos = "C:";
+  for (char c : home.substr(root_.size())) dos += c == '/' ? '\\' : c;
+  while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+  return dos.size() > 2 ? dos : "C:\\";
 }
 
 uint16_t DosVolume::Read(uint16_t handle, uint8_t* buf, uint16_t count, uint16_t& done) {

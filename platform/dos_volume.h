@@ -71,6 +71,10 @@ class DosVolume {
   // case). Empty when the drive holds no disk.
   std::string UnixPath(const std::string& dos_name) const;
 
+  // The user's home folder ($HOME, else the password entry's) as a DOS
+  // name. Empty when it lies outside the volume.
+  std::string HomeFolder() const;
+
   const std::string& root() const { return root_; }
 
   // Test hooks: writes fail after this many more bytes (disk full), and

@@ -47,6 +47,7 @@ const std::string kErrorAttr = "\xFF\x04";
 HostDescriptor g_desc;
 std::string g_file_name;
 std::string g_error_message;
+std::string g_closing_note;
 int g_last_key = 0;
 WindowGeometry g_window;
 
@@ -201,10 +202,13 @@ int FinishRun() {
 
 WindowGeometry& Window() { return g_window; }
 
+const std::string& ClosingNote() { return g_closing_note; }
+
 int RunProgram(const std::vector<std::string>& argv) {
   pc::console::Startup();
   ScreenBufferStartup();
   g_error_message.clear();
+  g_closing_note.clear();
   g_last_key = 0;
   ClockCounter = 0;
   g_window = WindowGeometry{};
@@ -225,7 +229,11 @@ int RunProgram(const std::vector<std::string>& argv) {
     } catch (const pc::Hangup&) {
       // The terminal went away or the program was told to end: a changed
       // text goes to the rescue file before the program ends.
-      RescueChangedText(g_desc);
+      const RescueResult rescue = RescueChangedText(g_desc);
+      if (!rescue.written_to.empty())
+        g_closing_note = "the changed text was written to " + rescue.written_to;
+      else if (rescue.needed)
+        g_closing_note = "no rescue file could be written: the changed text is lost";
       throw;
     }
     return FinishRun();

@@ -12,6 +12,11 @@ namespace norvile {
 // Ctrl-Break ends through pc::Machine::Terminate).
 int RunProgram(const std::vector<std::string>& argv);
 
+// What is to be said on standard error once the terminal is given back:
+// where a text rescued at a hang-up went, or that it could not be saved.
+// Empty when there is nothing to say.
+const std::string& ClosingNote();
+
 // The editor's window on the screen, set once before the editor is set up.
 // The clock and the save question use the top row only while it is row 0
 // of an 80-column screen.

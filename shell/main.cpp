@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
       code = 255;  // the terminal went away or the program was told to end
     }
     terminal.Finish(&machine);
+    if (!norvile::ClosingNote().empty()) std::fprintf(stderr, "norvile: %s\n", norvile::ClosingNote().c_str());
     pc::InstallPc(nullptr);
   } catch (const std::exception& e) {
     terminal.Finish(nullptr);

@@ -1,5 +1,7 @@
 #include "editor/interface/rescue.h"
 
+#include <algorithm>
+
 #include "editor/editing/line_buffer.h"
 #include "editor/engine/engine.h"
 #include "editor/interface/operations.h"
@@ -13,9 +15,45 @@ std::string NameWithExtension(const std::string& name, const std::string& ext) {
   return name.substr(0, at + 1) + ext;
 }
 
-bool RescueChangedText(HostDescriptor& desc) {
+std::string RescueName(const std::string& name, int n) {
+  if (n == 0) return NameWithExtension(name, "SAV");
+  const std::string digits = std::to_string(n);
+  return NameWithExtension(name, std::string("SA").substr(0, 3 - std::min<size_t>(3, digits.size())) + digits);
+}
+
+namespace {
+
+// Writes the text to the first free rescue name of base (never to the
+// edited file's own name). Gives the file's DOS name, empty when this
+// folder cannot take it.
+std::string WriteRescue(const std::string& base, const std::string& edited, const uint8_t* text, size_t length) {
+  pc::DosVolume& dos = pc::Pc().dos();
+  for (int n = 0; n < kRescueNames; ++n) {
+    const std::string name = RescueName(base, n);
+    if (UpperStr(name) == UpperStr(edited)) continue;
+    uint16_t handle, done = 0;
+    // Only a new file: whatever has the name already, a link above all,
+    // is left alone and the next name tried.
+    const uint16_t err = dos.CreateNew(name, handle);
+    if (err == pc::kDosFileExists) continue;
+    if (err != pc::kDosOk) return {};
+    bool ok = dos.Write(handle, text, static_cast<uint16_t>(length), done) == 0 && done == length;
+    const uint8_t eof = 0x1A;
+    ok = ok && dos.Write(handle, &eof, 1, done) == 0 && done == 1;
+    if (dos.Close(handle) != 0) ok = false;
+    if (ok) return name;
+    dos.Delete(name);  // a part of the text helps no one
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+RescueResult RescueChangedText(HostDescriptor& desc) {
+  RescueResult result;
   uint8_t* buffer = desc.d.BufferSeg;
-  if (!buffer || !desc.d.TextSeg) return false;
+  if (!buffer || !desc.d.TextSeg) return result;
   Engine& e = EngineOf(buffer);
   const uint8_t* text;
   size_t length;
@@ -42,18 +80,19 @@ bool RescueChangedText(HostDescriptor& desc) {
     length = desc.d.TextEnd;
     modified = desc.d.ModifiedFlags & 1;
   }
-  if (!modified) return false;
+  if (!modified) return result;
+  result.needed = true;
   const std::string edited = EditorFileName(desc);
-  std::string rescue = NameWithExtension(edited, "SAV");
-  if (UpperStr(rescue) == UpperStr(edited)) rescue += ".SAV";
   pc::DosVolume& dos = pc::Pc().dos();
-  uint16_t handle, done = 0;
-  if (dos.Create(rescue, handle) != 0) return false;
-  bool ok = dos.Write(handle, text, static_cast<uint16_t>(length), done) == 0 && done == length;
-  const uint8_t eof = 0x1A;
-  ok = ok && dos.Write(handle, &eof, 1, done) == 0 && done == 1;
-  if (dos.Close(handle) != 0) ok = false;
-  return ok;
+  std::string written = WriteRescue(edited, edited, text, length);
+  if (written.empty()) {
+    // The file's folder cannot take it: the home folder, under the file's name.
+    const std::string home = dos.HomeFolder();
+    const std::string file = edited.substr(edited.find_last_of("\\:") + 1);
+    if (!home.empty()) written = WriteRescue(home + "\\" + file, edited, text, length);
+  }
+  if (!written.empty()) result.written_to = dos.UnixPath(written);
+  return result;
 }
 
 }  // namespace norvile

@@ -1,6 +1,6 @@
 // The rescue file: when the program must end at once (the terminal hung up,
-// or it was told to terminate) a changed text is written beside the edited
-// file, never over it.
+// or a signal told it to end) a changed text is written to a file of its
+// own, never over the edited file nor over anything else.
 #pragma once
 
 #include <string>
@@ -13,9 +13,20 @@ namespace norvile {
 // extension gains one (a dot in a folder's name is no extension).
 std::string NameWithExtension(const std::string& name, const std::string& ext);
 
-// Writes the text, if it was changed, as the edited file's name with the
-// extension SAV, followed by one ^Z as a saved file is. Works also while
-// the edit loop was running. Gives whether a file was written.
-bool RescueChangedText(HostDescriptor& desc);
+// The n-th name a rescue of name may take: the extension SAV, then SA1 to
+// SA9, S10 to S99 and 100 to 999.
+std::string RescueName(const std::string& name, int n);
+constexpr int kRescueNames = 1000;
+
+struct RescueResult {
+  bool needed = false;     // the text was changed
+  std::string written_to;  // the rescue file's Unix path; empty when none could be written
+};
+
+// Writes the text, if it was changed, followed by one ^Z as a saved file
+// is, to a new file beside the edited one named by RescueName (the first
+// that no file, link or folder has in any case), or else in the user's
+// home folder. Works also while the edit loop was running.
+RescueResult RescueChangedText(HostDescriptor& desc);
 
 }  // namespace norvile
