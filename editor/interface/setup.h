@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/engine/descriptor.h"
+#include "editor/interface/unix_text.h"
 
 namespace norvile {
 
@@ -13,6 +14,9 @@ namespace norvile {
 struct HostDescriptor {
   EditorDescriptor d;
   uint8_t* BufferBlock;
+  // Before loading: whether the file may be Unix text and how a new one is
+  // written; after it: how the loaded file goes back.
+  TextForm form;
 };
 
 constexpr size_t kFileNameArea = 256;  // full paths of up to 255 characters

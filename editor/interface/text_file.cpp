@@ -1,6 +1,7 @@
 #include "editor/interface/text_file.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "editor/interface/operations.h"
 #include "platform/machine.h"
@@ -13,6 +14,62 @@ constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint16_t kCtrlZWindow = 512;
 
 uint8_t* TextStart(HostDescriptor& desc) { return desc.d.TextSeg + desc.d.TextBase; }
+
+// Where a memo file's text ends: at the first ^Z near the end, if any.
+size_t MemoTextEnd(std::string_view file) {
+  const size_t from = file.size() >= kCtrlZWindow ? file.size() - kCtrlZWindow : 0;
+  const size_t z = file.find(static_cast<char>(kCtrlZ), from);
+  return z == std::string_view::npos ? file.size() : z;
+}
+
+// The file's bytes, up to size of them (fewer if it is shorter than it said).
+bool ReadWhole(pc::DosVolume& dos, uint16_t handle, uint32_t size, std::string& file) {
+  file.resize(size);
+  uint32_t got = 0;
+  for (uint16_t done = 1; got < size && done != 0; got += done) {
+    const uint32_t want = size - got < 0xFFFF ? size - got : 0xFFFF;
+    if (dos.Read(handle, reinterpret_cast<uint8_t*>(file.data()) + got, static_cast<uint16_t>(want), done) !=
+        pc::kDosOk)
+      return false;
+  }
+  file.resize(got);
+  return true;
+}
+
+// Unix text mode: the file is Unix text unless it holds CR LF lines; a memo
+// file is loaded as ever and keeps its ^Z only if it had one. UTF-8 takes
+// up to three bytes for a character of the buffer, so the file is read
+// whole before the limit is checked on what it converts to.
+void LoadUnixMode(HostDescriptor& desc, uint16_t handle, uint32_t size, uint16_t& code) {
+  EditorDescriptor& d = desc.d;
+  std::string file;
+  if (size > 3u * d.TextLimit) {
+    code = 2;
+  } else if (!ReadWhole(pc::Pc().dos(), handle, size, file)) {
+    code = 1;
+  } else if (IsUnixText(file)) {
+    file = UnixTextToBuffer(file, desc.form.utf8);
+    desc.form.no_ctrl_z = true;
+  } else {
+    desc.form = TextForm{};
+    const size_t end = MemoTextEnd(file);
+    desc.form.no_ctrl_z = end == file.size();
+    if (file.size() > d.TextLimit + 1u) code = 2;
+    file.resize(end);
+  }
+  if (code == 0 && file.size() > d.TextLimit) code = 2;
+  if (code != 0) return;
+  std::memcpy(TextStart(desc), file.data(), file.size());
+  d.TextEnd = static_cast<uint16_t>(file.size());
+}
+
+bool WriteWhole(pc::DosVolume& dos, uint16_t handle, const uint8_t* bytes, size_t count) {
+  for (uint16_t done = 0; count > 0; bytes += done, count -= done) {
+    const uint16_t want = static_cast<uint16_t>(count < 0xFFFF ? count : 0xFFFF);
+    if (dos.Write(handle, bytes, want, done) != pc::kDosOk || done != want) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -28,6 +85,8 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   uint32_t size = 0;
   if (!open || dos.FileSize(handle, size) != pc::kDosOk) {
     code = 1;
+  } else if (desc.form.unix_text) {
+    LoadUnixMode(desc, handle, size, code);
   } else if (size > static_cast<uint32_t>(d.TextLimit) + 1) {
     code = 2;
   } else {
@@ -38,18 +97,11 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
       code = 1;
     } else {
       // What was actually read is the text, whatever the size said.
-      d.TextEnd = done;
-      const uint8_t* text = TextStart(desc);
-      for (uint16_t i = d.TextEnd >= kCtrlZWindow ? d.TextEnd - kCtrlZWindow : 0; i < d.TextEnd; ++i) {
-        if (text[i] == kCtrlZ) {
-          d.TextEnd = i;
-          break;
-        }
-      }
+      d.TextEnd = static_cast<uint16_t>(MemoTextEnd({reinterpret_cast<const char*>(TextStart(desc)), done}));
       if (d.TextEnd > d.TextLimit) code = 2;
     }
-    if (code != 0) d.TextEnd = 0;
   }
+  if (code != 0) d.TextEnd = 0;
   if (open) dos.Close(handle);
   TextStart(desc)[d.TextEnd] = 0;
 }
@@ -65,9 +117,11 @@ void SaveText(HostDescriptor& desc, bool backup, uint16_t& code) {
     code = 1;
     return;
   }
-  const uint16_t count = static_cast<uint16_t>(d.TextEnd + 1);
-  uint16_t done = 0;
-  if (dos.Write(handle, TextStart(desc), count, done) != pc::kDosOk || done != count) code = 2;
+  // A memo file gets the ^Z after its text; Unix text is converted back.
+  std::string_view bytes(reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd + (desc.form.no_ctrl_z ? 0u : 1u));
+  std::string unix_text;
+  if (desc.form.unix_text) bytes = unix_text = BufferToUnixText(bytes.substr(0, d.TextEnd), desc.form.utf8);
+  if (!WriteWhole(dos, handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) code = 2;
   // Closing puts the new file in place of the old one; only a save that
   // got that far counts as done.
   if (dos.Close(handle) != pc::kDosOk && code == 0) code = 3;

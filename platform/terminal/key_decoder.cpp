@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace pc {
 namespace {

@@ -13,7 +13,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 #include <term.h>  // its capability macros (lines, bell, hangup...) claim common names
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/print_spooler.h"
 
