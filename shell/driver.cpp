@@ -147,7 +147,7 @@ bool CheckNewFile(const std::string& name) {
   return false;
 }
 
-bool LoadFile(HostDescriptor& desc, std::string& name) {
+bool LoadFile(HostDescriptor& desc, std::string& name, const RunStart& start) {
   // A name that completion would cut at a blank or stop character names
   // some other file: it is refused rather than edited.
   if (!FullFileNameRanToEnd(name)) {
@@ -155,6 +155,7 @@ bool LoadFile(HostDescriptor& desc, std::string& name) {
     return false;
   }
   uint16_t code;
+  desc.form = TextForm{start.unix_text, start.new_file_utf8, start.unix_text};
   LoadText(desc, name, code);
   name = EditorFileName(desc);
   if (code == 0) return true;
@@ -204,7 +205,7 @@ WindowGeometry& Window() { return g_window; }
 
 const std::string& ClosingNote() { return g_closing_note; }
 
-int RunProgram(const std::vector<std::string>& argv) {
+int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
   pc::console::Startup();
   ScreenBufferStartup();
   g_error_message.clear();
@@ -221,8 +222,10 @@ int RunProgram(const std::vector<std::string>& argv) {
   g_file_name = argv[1];
   g_window = WindowGeometry{0, 0, 24, 79, 80};
   if (SetUpEditor(g_desc, g_window.top, g_window.left, g_window.bottom, g_window.right) &&
-      LoadFile(g_desc, g_file_name))
+      LoadFile(g_desc, g_file_name, start)) {
     ResetEditor(g_desc);
+    StartAtLine(g_desc, start.line);
+  }
   if (g_error_message.empty()) {
     try {
       EditFile();

@@ -2,15 +2,24 @@
 // the loop over the engine's exit codes, messages and the exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace norvile {
 
+// How a run starts besides its file: in Unix text mode (a new file then
+// written in UTF-8 or not), and on which line (0: at the text's start).
+struct RunStart {
+  bool unix_text = false;
+  bool new_file_utf8 = false;
+  uint32_t line = 0;
+};
+
 // Runs the program on the installed PC; argv[0] is the program's name and
 // argv[1], if any, the file to edit in DOS form. Gives the exit code (a
 // Ctrl-Break ends through pc::Machine::Terminate).
-int RunProgram(const std::vector<std::string>& argv);
+int RunProgram(const std::vector<std::string>& argv, const RunStart& start = {});
 
 // What is to be said on standard error once the terminal is given back:
 // where a text rescued at a hang-up went, or that it could not be saved.

@@ -1,7 +1,11 @@
 // The program on a Unix terminal: the stand-in PC with the terminal as its
 // screen and keyboard and the Unix file system as drive C:, running the
 // program's main line.
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
+#include <cstring>
 
 #include <cstdio>
 #include <exception>
@@ -13,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/terminal/terminal_frontend.h"
 #include "shell/driver.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -26,9 +31,24 @@ std::string WorkingDirectory() {
   return pwd && pwd[0] == '/' ? pwd : "/nonexistent";
 }
 
+// Whether the user's locale writes characters in UTF-8. The program itself
+// keeps the "C" locale, so only the question is asked.
+bool LocaleIsUtf8() {
+  const std::string kept = std::setlocale(LC_CTYPE, nullptr);
+  const bool utf8 = std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, kept.c_str());
+  return utf8;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const norvile::CommandLine cl = norvile::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (cl.help || cl.version) {
+    std::fputs((cl.help ? norvile::UsageText() : norvile::VersionText()).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  const norvile::RunStart start{cl.unix_text, cl.unix_text && LocaleIsUtf8(), cl.line};
   pc::TerminalFrontend terminal;
   std::string error;
   if (!terminal.Start(error)) {
@@ -43,9 +63,9 @@ int main(int argc, char** argv) {
     // The screen as DOS leaves it after CLS: blanks in light grey on black.
     machine.SetVideoMode(machine.GetVideoMode());
     std::vector<std::string> args = {"norvile"};
-    if (argc > 1) args.push_back(machine.dos().ToDosArgument(argv[1]));
+    if (cl.file) args.push_back(machine.dos().ToDosArgument(*cl.file));
     try {
-      code = norvile::RunProgram(args);
+      code = norvile::RunProgram(args, start);
     } catch (const pc::ProgramEnd& end) {
       code = end.code;
     } catch (const pc::Hangup&) {

@@ -108,11 +108,11 @@ std::string Rig::ReadFile(const std::string& name) const {
 
 bool Rig::Exists(const std::string& name) const { return std::filesystem::exists(WorkPath(name)); }
 
-int Rig::RunProgram(const std::vector<std::string>& args) {
+int Rig::RunProgram(const std::vector<std::string>& args, const norvile::RunStart& start) {
   std::vector<std::string> argv = {"norvile"};
   argv.insert(argv.end(), args.begin(), args.end());
   try {
-    return norvile::RunProgram(argv);
+    return norvile::RunProgram(argv, start);
   } catch (pc::ProgramEnd& end) {
     return end.code;
   } catch (pc::ScriptEnd&) {

@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "shell/driver.h"
 
 namespace rig {
 
@@ -48,7 +49,7 @@ class Rig {
 
   // Runs the whole program as `norvile args...`; gives the exit code (or
   // -1 when the key script ran out first).
-  int RunProgram(const std::vector<std::string>& args);
+  int RunProgram(const std::vector<std::string>& args, const norvile::RunStart& start = {});
 
  private:
   pc::HeadlessFrontend frontend_;

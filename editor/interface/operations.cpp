@@ -25,6 +25,21 @@ std::string Complete(const std::string& name, bool& ran_to_end) {
 
 void ResetEditor(HostDescriptor& desc) { Reset(&desc.d); }
 
+void StartAtLine(HostDescriptor& desc, uint32_t line) {
+  if (line == 0) return;
+  const uint8_t* text = desc.d.TextSeg + desc.d.TextBase;
+  uint16_t start = 0;
+  // A line starts after each LF; the one after the text's final line end
+  // is only the place where typing goes on, not a line of the file.
+  for (uint16_t i = 0; i + 1 < desc.d.TextEnd && line > 1; ++i) {
+    if (text[i] == 0x0A) {
+      start = static_cast<uint16_t>(i + 1);
+      --line;
+    }
+  }
+  desc.d.CursorOffset = start;
+}
+
 uint16_t RunEditor(HostDescriptor& desc, const std::string& keys) {
   if (!keys.empty()) std::memcpy(desc.d.PendingKeysPtr, keys.data(), keys.size() > 255 ? 255 : keys.size());
   return Edit(&desc.d);

@@ -10,6 +10,9 @@
 namespace norvile {
 
 void ResetEditor(HostDescriptor& desc);
+// After ResetEditor: the edit starts at the beginning of the line (counted
+// from 1; past the last line, the last line; 0 leaves the cursor alone).
+void StartAtLine(HostDescriptor& desc, uint32_t line);
 // Runs the edit loop with keys to read first; gives the exit code.
 uint16_t RunEditor(HostDescriptor& desc, const std::string& keys);
 bool TextModified(const HostDescriptor& desc);
