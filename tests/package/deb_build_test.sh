@@ -33,7 +33,8 @@ after=$(ls -d "$(dirname "$src")"/norvile*_* 2>/dev/null || true)
 same_list "package files beside the repository" "$before" "$after"
 
 deb=$(ls "$work"/norvile_*_*.deb)
-want="usr/bin/norvile"
+want="usr/bin/norvile
+usr/bin/norvile-unix"
 if [ -e "$work/norvile/debian/build/norvile-install" ]; then
   want="$want
 usr/bin/norvile-install"

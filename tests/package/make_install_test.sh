@@ -18,7 +18,8 @@ for prefix in "" /opt/editors; do
 
   p=${prefix:-/usr/local}
   p=${p#/}
-  want="755 $p/bin/norvile"
+  want="755 $p/bin/norvile
+755 $p/bin/norvile-unix"
   [ -e "$work/build/norvile-install" ] && want="$want
 755 $p/bin/norvile-install"
   want="$want
@@ -29,6 +30,10 @@ for prefix in "" /opt/editors; do
   same_list "installed files (${args[*]})" "$want" "$got"
   cmp -s "$src/doc/norvile.1" "$dest/$p/share/man/man1/norvile.1" || fail "man page differs from doc/norvile.1"
   cmp -s "$work/build/norvile" "$dest/$p/bin/norvile" || fail "bin/norvile differs from the built norvile"
+  # norvile-unix starts the program installed beside it, also through a link.
+  ln -s "$dest/$p/bin/norvile-unix" "$work/editor"
+  [ "$("$work/editor" --version)" = "$("$work/build/norvile" --version)" ] || fail "installed norvile-unix does not start norvile"
+  rm "$work/editor"
 
   clean_make -C "$src" uninstall "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall ${args[*]}"; }
   left=$(cd "$dest" && find . \( -type f -o -type l -o -path "*/doc/norvile" \) -printf '%P\n' | sort)
