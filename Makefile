@@ -90,10 +90,14 @@ install-files:
 	install -D -m 0755 $(BUILD_DIR)/norvile-unix "$(BINDIR)/norvile-unix"
 	@if [ -e $(BUILD_DIR)/norvile-install ]; then \
 	  echo 'install -D -m 0755 $(BUILD_DIR)/norvile-install "$(BINDIR)/norvile-install"'; \
-	  install -D -m 0755 $(BUILD_DIR)/norvile-install "$(BINDIR)/norvile-install"; fi
+	  install -D -m 0755 $(BUILD_DIR)/norvile-install "$(BINDIR)/norvile-install"; \
+	  echo 'install -D -m 0644 doc/norvile-install.1 "$(MAN1DIR)/norvile-install.1"'; \
+	  install -D -m 0644 doc/norvile-install.1 "$(MAN1DIR)/norvile-install.1"; fi
 	install -D -m 0644 doc/norvile.1 "$(MAN1DIR)/norvile.1"
+	ln -sf norvile.1 "$(MAN1DIR)/norvile-unix.1"
 	install -D -m 0644 README.md "$(DOCDIR)/README.md"
 
 uninstall:
-	rm -f "$(BINDIR)/norvile" "$(BINDIR)/norvile-unix" "$(BINDIR)/norvile-install" "$(MAN1DIR)/norvile.1" "$(DOCDIR)/README.md"
+	rm -f "$(BINDIR)/norvile" "$(BINDIR)/norvile-unix" "$(BINDIR)/norvile-install" "$(MAN1DIR)/norvile.1" \
+	  "$(MAN1DIR)/norvile-unix.1" "$(MAN1DIR)/norvile-install.1" "$(DOCDIR)/README.md"
 	@if [ -d "$(DOCDIR)" ]; then rmdir "$(DOCDIR)" 2>/dev/null || echo "$(DOCDIR) kept: it holds other files"; fi

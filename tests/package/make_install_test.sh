@@ -21,7 +21,8 @@ for prefix in "" /opt/editors; do
   want="755 $p/bin/norvile
 755 $p/bin/norvile-unix"
   [ -e "$work/build/norvile-install" ] && want="$want
-755 $p/bin/norvile-install"
+755 $p/bin/norvile-install
+644 $p/share/man/man1/norvile-install.1"
   want="$want
 644 $p/share/doc/norvile/README.md
 644 $p/share/man/man1/norvile.1"
@@ -29,6 +30,7 @@ for prefix in "" /opt/editors; do
   got=$(cd "$dest" && find . -type f -printf '%m %P\n' | sort)
   same_list "installed files (${args[*]})" "$want" "$got"
   cmp -s "$src/doc/norvile.1" "$dest/$p/share/man/man1/norvile.1" || fail "man page differs from doc/norvile.1"
+  [ "$(readlink "$dest/$p/share/man/man1/norvile-unix.1")" = norvile.1 ] || fail "man1/norvile-unix.1 is no link to norvile.1"
   cmp -s "$work/build/norvile" "$dest/$p/bin/norvile" || fail "bin/norvile differs from the built norvile"
   # norvile-unix starts the program installed beside it, also through a link.
   ln -s "$dest/$p/bin/norvile-unix" "$work/editor"
