@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `make install` puts exactly the editor, its man page and its README under
+# `make install` puts exactly the programs, their man pages and the README under
 # DESTDIR/PREFIX with the usual modes, and `make uninstall` takes them away
 # again, for the default PREFIX and for another one. It builds in a folder
 # of its own, so that the tree's build/ stays as the developer left it.
