@@ -2,10 +2,8 @@
 // message, and a caller that writes a memo file, runs the editor on it and
 // reads the file back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "terminal_session.h"
@@ -15,18 +13,6 @@ namespace {
 
 constexpr const char* kAltX = "\x1bx";
 const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
-
-// Runs a shell command line; gives its standard output.
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int s = pclose(p);
-  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
 
 bool WaitForFileToExist(const Session& s, const std::string& name) {
   for (int i = 0; i < 500 && !s.Exists(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,9 +1,6 @@
 // The command line of the built programs: --help and --version without a
 // terminal, names that look like options, and norvile-unix with +LINE.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include "terminal_session.h"
 
@@ -16,13 +13,9 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutATerminal) {
   for (const char* program : {NORVILE_BINARY, NORVILE_UNIX_BINARY}) {
     for (const char* option : {"--help", "--version"}) {
       const std::string command = std::string("\"") + program + "\" " + option + " memo.txt < /dev/null 2>&1";
-      FILE* p = popen(command.c_str(), "r");
-      ASSERT_NE(p, nullptr);
-      std::string out;
-      char buf[4096];
-      while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-      const int status = pclose(p);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+      int status = -1;
+      const std::string out = Shell(command, &status);
+      EXPECT_EQ(status, 0) << command;
       if (option[2] == 'h') {
         EXPECT_TRUE(out.starts_with("Usage: norvile [--unix] [+LINE] [--] FILE\n")) << out;
         EXPECT_NE(out.find("man norvile"), std::string::npos) << out;

@@ -134,4 +134,8 @@ Look LookOf(const Cell& c);
 // C: and the Unix path with backslashes, upper-cased.
 std::string DosName(const Session& s, const std::string& rest);
 
+// Runs a shell command line outside any terminal; gives its standard
+// output, and its exit code in status (-1 when it did not exit).
+std::string Shell(const std::string& command, int* status = nullptr);
+
 }  // namespace e2e

@@ -5,11 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "terminal_session.h"
@@ -19,17 +18,6 @@ namespace {
 
 constexpr const char* kAltX = "\x1bx";
 const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
-
-std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int s = pclose(p);
-  if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
 
 bool WaitUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -95,8 +83,7 @@ TEST(UnixCallers, GitRebaseTakesAListReorderedWithBlockCommands) {
   s.Send(kAltX);
   ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
   EXPECT_EQ(Shell(repo.git + "log --format=%s"), "first\nsecond\nbase\n");
-  EXPECT_EQ(Shell(repo.git + "status --porcelain=v2 --branch | grep -c '^# branch.head main\\|^# branch.head master'"),
-            "1\n");
+  EXPECT_FALSE(s.Exists(".git/rebase-merge")) << "the rebase was left half done";
 }
 
 TEST(UnixCallers, BashFcRunsTheEditedCommandAsTyped) {
