@@ -38,6 +38,8 @@ void Startup() {
   Machine& m = Pc();
   const uint8_t mode = m.GetVideoMode();
   if (mode > 3 && mode != 7) m.SetVideoMode(3);
+  // Text as tall as the display: the window below the status line follows.
+  m.SetRows(m.DisplayRows());
   uint8_t row, col;
   m.GetCursor(row, col);
   g_normal_attr = static_cast<uint8_t>(m.AttrAt(row, col) & 0x7F);

@@ -30,9 +30,11 @@ class HeadlessFrontend : public Frontend {
   void PrinterByte(uint8_t b) override { printed.push_back(static_cast<char>(b)); }
   void PrinterFlush() override { ++print_jobs; }
   DateTime Now() override { return now; }
+  int DisplayRows() override { return display_rows; }
   void Sleep(uint32_t microseconds) override;
 
   DateTime now{2026, 12, 22, 9, 30, 0, 0};
+  int display_rows = 25;  // a test may resize the display
   int beeps = 0;
   int print_jobs = 0;
   std::string printed;

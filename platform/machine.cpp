@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,6 +9,14 @@ namespace pc {
 namespace {
 Machine* g_pc = nullptr;
 constexpr size_t kVideoBytes = 0x8000;
+static_assert(Machine::kMaxRows * 80 * 2 <= kVideoBytes);
+
+void FillBlank(uint8_t* mem, size_t bytes) {
+  for (size_t i = 0; i + 1 < bytes; i += 2) {
+    mem[i] = ' ';
+    mem[i + 1] = 0x07;
+  }
+}
 }  // namespace
 
 Machine::ZeroedBytes::ZeroedBytes(size_t n) : bytes(static_cast<uint8_t*>(std::calloc(n, 1))), length(n) {
@@ -25,12 +34,9 @@ Machine::Machine(Frontend& frontend, Adapter adapter, std::unique_ptr<DosVolume>
       mono_mem_(kVideoBytes),
       colour_mem_(kVideoBytes) {
   mode_ = adapter == Adapter::kMda || adapter == Adapter::kEgaMono ? 7 : 3;
-  // The screen as the machine starts: blanks in light grey on black.
-  for (auto* mem : {&mono_mem_, &colour_mem_})
-    for (size_t i = 0; i + 1 < 4000; i += 2) {
-      (*mem)[i] = ' ';
-      (*mem)[i + 1] = 0x07;
-    }
+  // The screen as the machine starts, in a text mode of any height:
+  // blanks in light grey on black.
+  for (auto* mem : {&mono_mem_, &colour_mem_}) FillBlank(mem->data(), kVideoBytes);
   if (volume_) volume_->set_frontend(frontend_);
 }
 
@@ -55,11 +61,15 @@ void Machine::SetVideoMode(uint8_t mode) {
   if (adapter_ == Adapter::kMda) mode = 7;
   mode_ = mode;
   auto& mem = mode_ == 7 ? mono_mem_ : colour_mem_;
-  for (size_t i = 0; i < 4000; i += 2) {
-    mem[i] = ' ';
-    mem[i + 1] = 0x07;
-  }
+  FillBlank(mem.data(), static_cast<size_t>(rows_ * Columns() * 2));
   cursor_row_ = cursor_col_ = 0;
+}
+
+void Machine::SetRows(int rows) { rows_ = std::clamp(rows, kMinRows, kMaxRows); }
+
+int Machine::DisplayRows() const {
+  const int rows = frontend_->DisplayRows();
+  return std::clamp(rows, kMinRows, kMaxRows);
 }
 
 void Machine::SetCursor(uint8_t row, uint8_t col) {

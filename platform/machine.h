@@ -70,6 +70,8 @@ class Frontend {
   virtual DateTime Now() = 0;
   // Waits the given time (delay units of 0.5 ms): real or simulated.
   virtual void Sleep(uint32_t microseconds) = 0;
+  // Rows of text the display has room for now (a terminal's height).
+  virtual int DisplayRows() { return 25; }
 };
 
 class Machine {
@@ -94,7 +96,15 @@ class Machine {
   uint8_t GetVideoMode() const { return mode_; }  // function 0Fh
   void SetVideoMode(uint8_t mode);                // function 00h: clears the screen
   int Columns() const { return (mode_ == 0 || mode_ == 1) ? 40 : 80; }
-  int Rows() const { return 25; }
+  // Rows of the text mode: 25 unless set otherwise. A taller or shorter
+  // text mode (as the adapter's character generator allows) keeps video
+  // memory as it is; it holds kMaxRows rows of 80 columns.
+  static constexpr int kMinRows = 9;  // the title screen's rows 0 to 8
+  static constexpr int kMaxRows = 204;
+  int Rows() const { return rows_; }
+  void SetRows(int rows);
+  // The text mode's rows that fit the display best.
+  int DisplayRows() const;
   void SetCursor(uint8_t row, uint8_t col);       // function 02h, page 0
   void GetCursor(uint8_t& row, uint8_t& col) const;  // function 03h
   // Functions 06h and 07h: scroll the rectangle up or down by lines (0 =
@@ -194,6 +204,7 @@ class Machine {
   ZeroedBytes mono_mem_;
   ZeroedBytes colour_mem_;
   uint8_t mode_ = 3;
+  int rows_ = 25;
   uint8_t cursor_row_ = 0, cursor_col_ = 0;
   uint8_t mode_control_ = 0x29;
   uint8_t status_toggle_ = 0;

@@ -15,17 +15,23 @@
 namespace norvile {
 namespace {
 
+// The key word that the driver puts into the keyboard buffer when the
+// screen's height changed: an extended key that no keyboard has.
+constexpr uint8_t kResizeScan = 0xFE;
+constexpr uint16_t kResizeKey = kResizeScan << 8;
+
 // The keys that end an edit-loop run, by exit code: F1, Esc, Alt-X, ^K^X
-// and Ctrl-Enter (^J).
+// and Ctrl-Enter (^J), and the driver's own key for a new screen height.
 constexpr uint8_t ExitKeys[] = {
-    2, 0x00, 0x3B,  // 0 F1: help
-    1, 0x1B,        // 1 Esc: ask whether to save
-    2, 0x00, 0x2D,  // 2 Alt-X: save and end
-    2, 0x0B, 0x18,  // 3 ^K^X: save and end
-    1, 0x0A,        // 4 ^J: save and go on
+    2, 0x00, 0x3B,         // 0 F1: help
+    1, 0x1B,               // 1 Esc: ask whether to save
+    2, 0x00, 0x2D,         // 2 Alt-X: save and end
+    2, 0x0B, 0x18,         // 3 ^K^X: save and end
+    1, 0x0A,               // 4 ^J: save and go on
+    2, 0x00, kResizeScan,  // 5 the screen's height changed
     0,
 };
-static_assert(sizeof ExitKeys == 14);
+static_assert(sizeof ExitKeys == 17);
 
 enum ExitCode : uint16_t {
   kExitHelp = 0,
@@ -33,6 +39,7 @@ enum ExitCode : uint16_t {
   kExitAltX = 2,
   kExitCtrlKX = 3,
   kExitSave = 4,
+  kExitResize = 5,
   kExitEngine = 0xFFFF,  // the engine's own ^K^D
 };
 
@@ -124,10 +131,29 @@ bool AskSaveChanges(HostDescriptor& desc, uint16_t& code) {
   }
 }
 
+// The idle procedure: the clock, and when the display's height changed
+// while the edit loop waits for a command, the key that ends the edit so
+// that the window can take the new height.
+void Idle(uint16_t changed, uint16_t lock_bits) {
+  ClockTick(changed, lock_bits);
+  pc::Machine& m = pc::Pc();
+  if (m.DisplayRows() != m.Rows() && m.KeyBufferEmpty() && AwaitingCommand(g_desc)) m.PushKey(kResizeKey);
+}
+
+// The text mode takes the display's height, and the window fills it below
+// the status line; the next edit draws it afresh.
+void FollowDisplayHeight() {
+  pc::Machine& m = pc::Pc();
+  if (m.DisplayRows() == m.Rows()) return;
+  m.SetRows(m.DisplayRows());
+  g_window.bottom = m.Rows() - 1;
+  g_desc.d.WinBottom = static_cast<uint8_t>(g_window.bottom);
+}
+
 bool SetUpEditor(HostDescriptor& desc, int top, int left, int bottom, int right) {
   if (InitEditor(desc, kBufferSize, static_cast<uint8_t>(top), static_cast<uint8_t>(left),
                  static_cast<uint8_t>(bottom), static_cast<uint8_t>(right), kEditOptions, "", ExitKeys,
-                 ClockTick) != 0) {
+                 Idle) != 0) {
     g_error_message = "Insufficient heap space for text buffer";
     return false;
   }
@@ -166,6 +192,7 @@ bool LoadFile(HostDescriptor& desc, std::string& name, const RunStart& start) {
 
 void EditFile() {
   for (bool done = false; !done;) {
+    FollowDisplayHeight();
     const uint16_t exit_code = RunEditor(g_desc, "");
     uint16_t save_code = 0;
     switch (exit_code) {
@@ -185,6 +212,7 @@ void EditFile() {
       case kExitEngine:
         done = AskSaveChanges(g_desc, save_code);
         break;
+      case kExitResize:  // the window takes the new height as the loop goes on
       default:
         break;
     }
@@ -193,9 +221,10 @@ void EditFile() {
 }
 
 int FinishRun() {
-  GotoRowCol(24, 0);
+  const int last_row = pc::Pc().Rows() - 1;
+  GotoRowCol(last_row, 0);
   pc::console::ClearToEndOfRow();
-  GotoRowCol(23, 0);
+  GotoRowCol(last_row - 1, 0);
   return g_error_message.empty() ? 0 : 1;
 }
 
@@ -220,7 +249,8 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
     return 0;
   }
   g_file_name = argv[1];
-  g_window = WindowGeometry{0, 0, 24, 79, 80};
+  // The window fills the screen below the status line.
+  g_window = WindowGeometry{0, 0, pc::Pc().Rows() - 1, 79, 80};
   if (SetUpEditor(g_desc, g_window.top, g_window.left, g_window.bottom, g_window.right) &&
       LoadFile(g_desc, g_file_name, start)) {
     ResetEditor(g_desc);

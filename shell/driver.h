@@ -26,8 +26,9 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start = {})
 // Empty when there is nothing to say.
 const std::string& ClosingNote();
 
-// The editor's window on the screen, set once before the editor is set up.
-// The clock and the save question use the top row only while it is row 0
+// The editor's window on the screen, set before the editor is set up and
+// again when the screen's height changes. The clock and the save question
+// use the top row only while it is row 0
 // of an 80-column screen.
 struct WindowGeometry {
   int top = 0;

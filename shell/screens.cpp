@@ -86,7 +86,7 @@ void ShowScreenImage(const uint16_t* image, uint16_t count) {
 void ShowTitleScreen() { ShowScreenImage(TitleImage.words, TitleImage.count); }
 
 void ShowHelp() {
-  pc::Pc().SetCursor(26, 0);  // off the visible screen
+  pc::Pc().SetCursor(static_cast<uint8_t>(pc::Pc().Rows() + 1), 0);  // off the visible screen
   for (;;) {
     const ScreenImage& page = HelpImages[HelpPageIndex];
     ShowScreenImage(page.words, page.count);

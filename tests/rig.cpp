@@ -91,7 +91,7 @@ std::string Rig::Row(int row) const {
 
 std::string Rig::Screen() const {
   std::string s;
-  for (int r = 0; r < 25; ++r) s += Row(r) + "\n";
+  for (int r = 0; r < machine_->Rows(); ++r) s += Row(r) + "\n";
   return s;
 }
 

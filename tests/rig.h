@@ -40,7 +40,7 @@ class Rig {
 
   // Text of a screen row, trailing blanks cut.
   std::string Row(int row) const;
-  std::string Screen() const;  // all 25 rows, one per line
+  std::string Screen() const;  // all rows, one per line
 
   // Files in the temporary drive.
   void WriteFile(const std::string& name, const std::string& bytes) const;

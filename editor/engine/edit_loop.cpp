@@ -58,6 +58,7 @@ void Step(Engine& e) {
     e.PrefixWidth = 0;
   }
   UpdateStatusLine(e);
+  e.AwaitingCommand = 1;  // until the command's first key is read
   Command c = ReadCommand(e);
   switch (c.kind) {
     case Command::kChar:

@@ -85,6 +85,7 @@ struct Engine {
 
   uint8_t LineState;
   uint8_t Editing;  // set while Edit runs
+  uint8_t AwaitingCommand;  // the edit loop waits for the first key of a command
   uint8_t TypedKeys[4];  // count, then up to three keys
 
   InputField FindInput;

@@ -42,6 +42,7 @@ void ShowTypedKeys(Engine& e) {
 
 Command ReadCommand(Engine& e) {
   uint8_t k = ReadKeyByte(e);
+  e.AwaitingCommand = 0;
   if (k >= 0x20 && k <= 0x7E) return {Command::kChar, k};
   e.TypedKeys[0] = 1;
   e.TypedKeys[1] = k;

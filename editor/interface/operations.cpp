@@ -47,6 +47,12 @@ uint16_t RunEditor(HostDescriptor& desc, const std::string& keys) {
 
 bool TextModified(const HostDescriptor& desc) { return (desc.d.ModifiedFlags & 1) != 0; }
 
+bool AwaitingCommand(const HostDescriptor& desc) {
+  if (!desc.d.BufferSeg) return false;
+  const Engine& e = EngineOf(desc.d.BufferSeg);
+  return e.Editing && e.AwaitingCommand;
+}
+
 std::string EditorFileName(const HostDescriptor& desc) { return AsciizToStr(desc.d.FileNamePtr, 255); }
 
 void WriteAt(int row, int col, const std::string& text) {

@@ -16,6 +16,9 @@ void StartAtLine(HostDescriptor& desc, uint32_t line);
 // Runs the edit loop with keys to read first; gives the exit code.
 uint16_t RunEditor(HostDescriptor& desc, const std::string& keys);
 bool TextModified(const HostDescriptor& desc);
+// Whether the edit loop waits for the first key of a command: outside a
+// prompt, a question or a key prefix, where ending the edit loses nothing.
+bool AwaitingCommand(const HostDescriptor& desc);
 std::string EditorFileName(const HostDescriptor& desc);
 // Text at a screen position with FFh n attribute switches; the cursor and
 // the engine's state stay as they are.

@@ -224,16 +224,17 @@ bool TerminalFrontend::Start(std::string& error) {
 void TerminalFrontend::Finish(Machine* m) {
   if (!started_) return;
   if (m) Render(*m, true);
-  uint8_t row = 24, col = 0;
+  const int pc_rows = m ? m->Rows() : 25;
+  uint8_t row = static_cast<uint8_t>(pc_rows - 1), col = 0;
   if (m) m->GetCursor(row, col);
-  if (row > 24) {
-    row = 24;
+  if (row >= pc_rows) {
+    row = static_cast<uint8_t>(pc_rows - 1);
     col = 0;
   }
   started_ = false;
   // The cursor goes under the PC's cursor, and a line end puts the
   // shell's prompt on the next line, as DOS does after a program.
-  GiveBack(row, col);
+  GiveBack(row - top_, col - left_);
   g_have_saved_modes = 0;
   RemoveHandlers();
   del_curterm(cur_term);
@@ -323,6 +324,18 @@ void TerminalFrontend::ReadSize() {
   const int described_rows = tigetnum("lines"), described_cols = tigetnum("cols");
   term_rows_ = described_rows > 0 ? described_rows : 25;
   term_cols_ = described_cols > 0 ? described_cols : 80;
+}
+
+void TerminalFrontend::TakeResize() {
+  if (!g_resized) return;
+  g_resized = 0;
+  ReadSize();
+  shown_mode_ = -1;  // drawn afresh
+}
+
+int TerminalFrontend::DisplayRows() {
+  TakeResize();
+  return term_rows_;
 }
 
 int64_t TerminalFrontend::NowMs() const {
@@ -436,6 +449,7 @@ Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {
 // instead of looking at each cell.
 bool TerminalFrontend::PictureChanged(Machine& m) const {
   if (g_resized || m.GetVideoMode() != shown_mode_ || m.ModeControl() != shown_control_) return true;
+  if (shown_page_.size() != static_cast<size_t>(m.Rows() * m.Columns() * 2)) return true;
   uint8_t row, col;
   m.GetCursor(row, col);
   if (row != shown_cursor_[0] || col != shown_cursor_[1]) return true;
@@ -443,44 +457,60 @@ bool TerminalFrontend::PictureChanged(Machine& m) const {
   return std::memcmp(page, shown_page_.data(), shown_page_.size()) != 0;
 }
 
+namespace {
+// The first of total cells that a view of size cells shows, moved from
+// first as little as keeps cell at least margin cells inside the view.
+int Pan(int first, int cell, int size, int total, int margin) {
+  if (size >= total) return 0;
+  margin = std::min(margin, (size - 1) / 2);
+  if (cell < first + margin) first = cell - margin;
+  if (cell > first + size - 1 - margin) first = cell - (size - 1 - margin);
+  return std::clamp(first, 0, total - size);
+}
+}  // namespace
+
 void TerminalFrontend::Render(Machine& m, bool force) {
   bool changed = force;
-  if (g_resized) {
-    g_resized = 0;
-    ReadSize();
-    shown_mode_ = -1;
-  }
+  TakeResize();
   const int mode = m.GetVideoMode();
-  const int rows = std::min(25, term_rows_);
+  const int rows = std::min(m.Rows(), term_rows_);
   const int cols = std::min(m.Columns(), term_cols_);
   if (mode != shown_mode_ || rows != writer_->rows() || cols != writer_->cols()) {
     // A new mode (or size): everything is drawn again, and what lies
     // beyond the PC's screen is blank.
     writer_->SetSize(rows, cols, term_cols_ > cols, term_rows_ > rows);
-    for (auto& r : shown_) r.fill(kUnknown);
+    shown_.assign(static_cast<size_t>(rows * cols), kUnknown);
     frame_.assign(static_cast<size_t>(rows * cols), Look{});
     shown_mode_ = mode;
     changed = true;
   }
+  // The PC's cursor; placed below the screen it is hidden, and the
+  // picture stays where it was.
+  uint8_t cr, cc;
+  m.GetCursor(cr, cc);
+  const bool visible = cr < m.Rows() && cc < m.Columns();
+  if (visible) {
+    top_ = Pan(top_, cr, rows, m.Rows(), kPanMarginRows);
+    left_ = Pan(left_, cc, cols, m.Columns(), kPanMarginCols);
+  }
+  top_ = std::clamp(top_, 0, m.Rows() - rows);
+  left_ = std::clamp(left_, 0, m.Columns() - cols);
   const bool mono = mode == 7;
   const bool blink = m.ModeControl() & 0x20;
   const uint32_t style = (mono ? 1u : 0u) | (blink ? 2u : 0u);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const uint16_t cell = m.Cell(r, c);
+      const uint16_t cell = m.Cell(top_ + r, left_ + c);
       const uint32_t key = cell | style << 16;
-      if (shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] == key) continue;
-      shown_[static_cast<size_t>(r)][static_cast<size_t>(c)] = key;
-      frame_[static_cast<size_t>(r * cols + c)] = LookOf(cell, mono, blink);
+      const size_t at = static_cast<size_t>(r * cols + c);
+      if (shown_[at] == key) continue;
+      shown_[at] = key;
+      frame_[at] = LookOf(cell, mono, blink);
       changed = true;
     }
   }
-  // The PC's cursor; placed below the screen it is hidden.
-  uint8_t cr, cc;
-  m.GetCursor(cr, cc);
-  const bool visible = cr < rows && cc < cols;
-  const int at_row = visible ? cr : std::max(0, rows - 1);
-  const int at_col = visible ? cc : 0;
+  const int at_row = visible ? cr - top_ : std::max(0, rows - 1);
+  const int at_col = visible ? cc - left_ : 0;
   if (visible != writer_->cursor_shown() || at_row != cursor_row_ || at_col != cursor_col_) changed = true;
   cursor_row_ = at_row;
   cursor_col_ = at_col;

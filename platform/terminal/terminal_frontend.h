@@ -7,6 +7,10 @@
 // the machine waits for a key and at most every kRenderIntervalMs during
 // long work. The terminal's normal screen is used, so that the last
 // picture stays after the program ends, as on a PC.
+//
+// A terminal narrower or shorter than the PC's screen shows the part of it
+// around the PC's cursor: the picture is panned so that the cursor stays
+// a few cells inside the terminal's edges where the screen allows.
 #pragma once
 
 #include <termios.h>
@@ -36,6 +40,9 @@ class TerminalFrontend : public Frontend {
   // How often long work looks at the terminal for keys.
   static constexpr int kPollIntervalUs = 1000;
   static constexpr int kQuickCalls = 16;
+  // Cells kept between the cursor and the terminal's edge when panning.
+  static constexpr int kPanMarginCols = 4;
+  static constexpr int kPanMarginRows = 1;
 
   TerminalFrontend() = default;
   ~TerminalFrontend() override;
@@ -59,6 +66,7 @@ class TerminalFrontend : public Frontend {
   void Beep() override;
   void PrinterByte(uint8_t b) override { spooler_.Add(b); }
   void PrinterFlush() override { spooler_.Flush(); }
+  int DisplayRows() override;
   DateTime Now() override;
   void Sleep(uint32_t microseconds) override;
 
@@ -77,6 +85,8 @@ class TerminalFrontend : public Frontend {
   void SetRawModes();
   static void SetModes(const termios& t);
   void ReadSize();
+  // Reads the size again after the terminal was resized.
+  void TakeResize();
   void Write(const std::string& bytes);
   int64_t NowMs() const;
 
@@ -90,16 +100,17 @@ class TerminalFrontend : public Frontend {
   PrintSpooler spooler_;
   std::unique_ptr<ScreenWriter> writer_;
   std::vector<Look> frame_;  // the PC's screen as the terminal is to show it
-  // What the terminal shows: cell word plus display style, kUnknown when
-  // it must be drawn again.
+  // What the terminal shows, row by row: cell word plus display style,
+  // kUnknown when it must be drawn again.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
-  std::array<std::array<uint32_t, 80>, 25> shown_{};
+  std::vector<uint32_t> shown_;
   int shown_mode_ = -1;
   // The displayed page's bytes, the mode control and the cursor as the
   // last picture was made from them.
   std::vector<uint8_t> shown_page_;
   uint8_t shown_control_ = 0;
   uint8_t shown_cursor_[2] = {0xFF, 0xFF};
+  int top_ = 0, left_ = 0;  // the PC's cell in the terminal's top left corner
   int cursor_row_ = -1, cursor_col_ = -1;
   Clock::time_point last_render_{};
   Clock::time_point last_poll_{};

@@ -1,0 +1,176 @@
+// The editor in terminals of other sizes than 80 by 25: the window takes
+// every row the terminal has, pages by its height, keeps the cursor in
+// view in a narrow terminal, and follows a resize while editing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "feature_steps.h"
+
+namespace e2e {
+namespace {
+
+// Line n (from 1) of a text of 88-column lines: its number, then letters
+// that tell every column apart.
+std::string NumberedLine(int n) {
+  char head[8];
+  std::snprintf(head, sizeof head, "%03d:", n);
+  std::string line = head;
+  for (int c = 4; c < 88; ++c) line += static_cast<char>('a' + c % 26);
+  return line;
+}
+
+std::string NumberedText(int lines) {
+  std::string text;
+  for (int n = 1; n <= lines; ++n) text += NumberedLine(n) + "\r\n";
+  return text + "\x1a";
+}
+
+// The first characters of line n as a terminal cols wide shows them (the
+// window's rows hold 79 columns of text).
+std::string Shown(int n, int cols) { return NumberedLine(n).substr(0, static_cast<size_t>(std::min(cols, 79))); }
+
+struct Size {
+  int cols, rows;
+};
+
+class Sizes : public ::testing::TestWithParam<std::tuple<TerminalKind, Size>> {
+ protected:
+  void SetUp() override {
+    if (!Available(kind().emulator)) GTEST_SKIP() << "terminal emulator not installed";
+  }
+  const TerminalKind& kind() const { return std::get<0>(GetParam()); }
+  Size size() const { return std::get<1>(GetParam()); }
+};
+
+// Waits until the terminal's cursor stands at row, col.
+::testing::AssertionResult CursorOn(Session& s, int row, int col) {
+  if (Eventually([&] {
+        const Session::Cursor c = s.CursorNow();
+        return c.visible && c.row == row && c.col == col;
+      }))
+    return ::testing::AssertionSuccess();
+  const Session::Cursor c = s.CursorNow();
+  return ::testing::AssertionFailure() << "cursor at " << c.row << "," << c.col << (c.visible ? "" : " hidden")
+                                       << ", want " << row << "," << col << "\n"
+                                       << s.Screen();
+}
+
+TEST_P(Sizes, TheWindowFillsTheTerminalAndPagesByItsHeight) {
+  const auto [cols, rows] = size();
+  Session s(kind(), cols, rows);
+  s.WriteFile("long.txt", NumberedText(100));
+  s.Start({"long.txt"});
+  // Rows 1 to rows - 1 show lines 1 to rows - 1.
+  ASSERT_TRUE(s.WaitFor(rows - 1, 0, Shown(rows - 1, cols))) << s.Screen();
+  EXPECT_EQ(s.Row(1), Shown(1, cols));
+  ASSERT_TRUE(CursorOn(s, 1, 0));
+
+  // The cursor's lowest row is the one above the window's last.
+  s.Press(Key::kEnd, true);
+  ASSERT_TRUE(CursorOn(s, rows - 2, 0));
+  EXPECT_EQ(s.Row(rows - 1), Shown(rows - 1, cols)) << s.Screen();
+
+  // A page is the window's height less one line.
+  s.Press(Key::kHome, true);
+  ASSERT_TRUE(CursorOn(s, 1, 0));
+  s.Press(Key::kPageDown);
+  const int page = rows - 2;
+  ASSERT_TRUE(s.WaitFor(1, 0, Shown(1 + page, cols))) << s.Screen();
+  EXPECT_TRUE(s.WaitFor(rows - 1, 0, Shown(rows - 1 + page, cols))) << s.Screen();
+  EXPECT_TRUE(CursorOn(s, 1, 0));
+
+  // On an 88-column line End scrolls the window sideways and leaves the
+  // cursor in view, however narrow the terminal: behind the line's last
+  // character, in the window's last column but one.
+  s.Press(Key::kEnd);
+  const int at = std::min(cols, 80) - 2;
+  ASSERT_TRUE(CursorOn(s, 1, at));
+  EXPECT_EQ(s.At(1, at - 1).glyph, std::string(1, NumberedLine(1 + page).back())) << s.Screen();
+  s.Press(Key::kHome);
+  ASSERT_TRUE(CursorOn(s, 1, 0));
+  EXPECT_EQ(s.Row(1), Shown(1 + page, cols)) << "panned back";
+
+  s.Send(kAltX);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(s.ReadFile("long.txt"), NumberedText(100));
+  // The shell's prompt comes on the terminal's last row, cleared.
+  EXPECT_EQ(s.Row(rows - 1), "");
+  EXPECT_EQ(s.CursorNow().row, rows - 1);
+}
+
+class Resizes : public Feature {};
+
+// The rows of the screen below the status line.
+std::vector<std::string> TextRows(Session& s, int rows) {
+  std::vector<std::string> out;
+  for (int r = 1; r < rows; ++r) out.push_back(s.Row(r));
+  return out;
+}
+
+TEST_P(Resizes, TheWindowTakesTheNewHeightWithTheCursorOnItsCharacter) {
+  Session s(GetParam(), 80, 25);
+  s.WriteFile("long.txt", NumberedText(100));
+  s.Start({"long.txt"});
+  ASSERT_TRUE(s.WaitFor(24, 0, Shown(24, 80))) << s.Screen();
+  for (int i = 0; i < 5; ++i) s.Press(Key::kDown);
+  for (int i = 0; i < 10; ++i) s.Press(Key::kRight);
+  ASSERT_TRUE(CursorAt(s, {6, 11, 6}));
+
+  s.Resize(100, 40);
+  ASSERT_TRUE(s.WaitFor(39, 0, Shown(39, 80))) << s.Screen();
+  EXPECT_TRUE(CursorAt(s, {6, 11, 6}));
+  EXPECT_EQ(s.At(6, 10).glyph, std::string(1, NumberedLine(6)[10]));
+  // 39 text rows: the cursor goes down to row 38.
+  s.Press(Key::kEnd, true);
+  ASSERT_TRUE(CursorAt(s, {38, 11, 38}));
+
+  // Smaller again: the cursor's line comes into the shorter window.
+  s.Resize(80, 25);
+  ASSERT_TRUE(CursorAt(s, {38, 11, 23}));
+  EXPECT_TRUE(Eventually([&] { return s.Row(1) == Shown(16, 80) && s.Row(24) == Shown(39, 80); })) << s.Screen();
+  s.Send("X");
+  ASSERT_TRUE(s.WaitFor(23, 10, "X")) << s.Screen();
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  std::string want = NumberedText(100);
+  want.insert(37 * (88 + 2) + 10, "X");
+  EXPECT_EQ(s.ReadFile("long.txt"), want);
+}
+
+TEST_P(Resizes, HelpInATallTerminalLeavesTheTextRowsAsTheyWere) {
+  Session s(GetParam(), 120, 40);
+  s.WriteFile("long.txt", NumberedText(100));
+  s.Start({"long.txt"});
+  ASSERT_TRUE(s.WaitFor(39, 0, Shown(39, 80))) << s.Screen();
+  s.Press(Key::kDown);
+  ASSERT_TRUE(CursorAt(s, {2, 1, 2}));
+  const std::vector<std::string> before = TextRows(s, 40);
+  s.Press(Key::kF1);
+  ASSERT_TRUE(s.WaitFor(24, 29, "Press ESC to exit")) << s.Screen();
+  // The help page covers rows 0 to 24 only.
+  for (int r = 25; r < 40; ++r) EXPECT_EQ(s.Row(r), before[static_cast<size_t>(r - 1)]) << r;
+  s.Press(Key::kEscape);
+  ASSERT_TRUE(CursorAt(s, {2, 1, 2}));
+  EXPECT_TRUE(Eventually([&] { return TextRows(s, 40) == before; })) << s.Screen();
+  s.Send(kAltX);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Resizes, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
+
+std::string SizeName(const ::testing::TestParamInfo<std::tuple<TerminalKind, Size>>& info) {
+  const auto& [kind, size] = info.param;
+  return Describe(kind) + "_" + std::to_string(size.cols) + "x" + std::to_string(size.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Sizes,
+                         ::testing::Combine(kBothEmulators,
+                                            ::testing::Values(Size{80, 25}, Size{80, 24}, Size{120, 40},
+                                                              Size{60, 20})),
+                         SizeName);
+
+}  // namespace
+}  // namespace e2e
