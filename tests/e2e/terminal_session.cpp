@@ -53,8 +53,15 @@ std::vector<std::string> BaseEnvironment() {
     if (v.starts_with("TMUX=") || v.starts_with("TMUX_PANE=") || v.starts_with("LC_ALL=") ||
         v.starts_with("TERM=") || v.starts_with("LANG="))
       continue;
+    if (v.starts_with("ASAN_OPTIONS=")) continue;
     env.emplace_back(v);
   }
+  // No leak check at the editor's exit: when its terminal hangs up, the
+  // kernel's SIGCONT to the process group can cancel the stop that the
+  // leak checker's tracer waits for, and the editor then spins at exit
+  // for ever. The rig tests run the same code with the leak check.
+  const char* given = getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") + "detect_leaks=0");
   return env;
 }
 
