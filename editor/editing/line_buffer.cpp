@@ -59,9 +59,8 @@ bool LoadPlainLine(Engine& e) {
   std::memcpy(e.Line + 1, text, n);
   std::memset(e.Line + 1 + n, ' ', kLineColumns - n);  // the CR loads as a blank
   e.LoadedLineLength = static_cast<uint16_t>(n + 1);
-  const uint16_t after = static_cast<uint16_t>(cr_pos + 1);
-  e.LineBlockBegin = e.d.BlockBegin > after ? kAfterLine : kBeforeLine;
-  e.LineBlockEnd = e.d.BlockEnd > after ? kAfterLine : kBeforeLine;
+  e.LineBlockBegin = e.d.BlockBegin > cr_pos ? kAfterLine : kBeforeLine;
+  e.LineBlockEnd = e.d.BlockEnd > cr_pos ? kAfterLine : kBeforeLine;
   return true;
 }
 
@@ -109,6 +108,7 @@ bool LoadLine(Engine& e) {
       shown_otherwise = true;  // its row shows the LF as J
       // Without a CR to take the 250th column, 249 columns are too long too.
       if (col > kTooLongColumn) too_long = true;
+      ++p;
       break;
     }
     if (b == 0x00) shown_otherwise = true;  // its row shows the NUL as @
@@ -131,8 +131,12 @@ bool LoadLine(Engine& e) {
     e.RepaintFromRow = 1;
     return true;
   }
-  if (e.d.BlockEnd > p) e.LineBlockEnd = kAfterLine;
-  if (e.d.BlockBegin > p) e.LineBlockBegin = kAfterLine;
+  // p is behind the byte that ended the line. A bound behind the line's
+  // CR (on its LF, or on a byte that a CR without LF hides) lies after the
+  // line: the block takes in the CR, or begins after it, as the row drawn
+  // from the text shows.
+  if (e.d.BlockEnd >= p) e.LineBlockEnd = kAfterLine;
+  if (e.d.BlockBegin >= p) e.LineBlockBegin = kAfterLine;
   while (col <= kLineColumns) e.Line[col++] = ' ';
   FollowHorizontal(e);
   bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow || shown_otherwise;
@@ -149,6 +153,8 @@ void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }
 
 void StoreLineTo(Engine& e, uint16_t end_col) {
   if (!(e.LineState & kLineLoaded)) return;
+  // The line goes back where it was loaded from, in front of the final CR LF.
+  if (e.CurLineStart < e.d.TextBase || e.CurLineStart + e.LoadedLineLength > e.d.TextEnd) RefuseChange(e);
   if (end_col < 1) end_col = 1;
   if (end_col > kLineTail) end_col = kLineTail;
   for (uint16_t* v : {&e.LineBlockBegin, &e.LineBlockEnd})

@@ -156,13 +156,16 @@ void PageDown(Engine& e) { PageMove(e, LinesDown); }
 void ScrollUp(Engine& e) {
   if (e.WindowTopLine == e.d.TextBase) return;
   StoreLine(e);
-  uint16_t target = e.CurLineStart;
-  if (e.CursorRow == e.WinLastRow - 1) PreviousLine(e, target, target);
   uint16_t above;
   if (!PreviousLine(e, e.WindowTopLine, above)) return;
+  // The cursor's line is held where it follows the text: loading and
+  // storing the line above can change its length (trailing blanks go, a
+  // too long line is broken), and the lines below move with it.
+  e.HeldLineStart = e.CurLineStart;
+  if (e.CursorRow == e.WinLastRow - 1) PreviousLine(e, e.HeldLineStart, e.HeldLineStart);
   MoveToLine(e, above);
   StoreLine(e);
-  MoveToLine(e, target);
+  MoveToLine(e, e.HeldLineStart);
 }
 
 void ScrollDown(Engine& e) {

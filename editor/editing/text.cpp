@@ -1,7 +1,8 @@
 #include "editor/editing/text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
-#include <initializer_list>
 
 #include "editor/engine/prompts.h"
 #include "editor/engine/video.h"
@@ -50,6 +51,12 @@ void ForEachTracked(Engine& e, F f) {
   f(e.Prev2LineStart);
   f(e.SearchRangeEnd);
   f(e.SearchRangeBegin);
+  f(e.HeldLineStart);
+}
+
+// The tracked positions that are line starts.
+std::array<uint16_t*, 5> LineStarts(Engine& e) {
+  return {&e.WindowTopLine, &e.CurLineStart, &e.PrevLineStart, &e.Prev2LineStart, &e.HeldLineStart};
 }
 
 uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -76,9 +83,24 @@ void ShiftErrorList(Engine& e, uint16_t pos, int32_t n) {
 
 }  // namespace
 
+[[noreturn]] void RefuseChange(Engine& e) {
+  const uint16_t base = e.d.TextBase, last = static_cast<uint16_t>(e.d.TextEnd - 1);
+  const uint16_t line = e.CurLineStart;
+  ForEachTracked(e, [&](uint16_t& t) { t = std::clamp(t, base, last); });
+  for (uint16_t* t : LineStarts(e)) *t = LineStartOf(e, *t);
+  // A line buffer that came from no line of the text is not written back.
+  if (e.CurLineStart != line || line + e.LoadedLineLength > e.d.TextEnd)
+    e.LineState &= static_cast<uint8_t>(~kLineLoaded);
+  e.RepaintFromRow = 1;
+  Beep(e);
+  throw AbandonCommand{};
+}
+
 void ShiftText(Engine& e, uint16_t pos, int32_t n) {
   if (n == 0) return;
   const uint16_t end = e.d.TextEnd;
+  // Bytes are opened and removed only in front of the final CR LF.
+  if (pos < e.d.TextBase || pos + (n < 0 ? -n : 0) >= end) RefuseChange(e);
   if (n > 0) {
     const uint32_t new_end = static_cast<uint32_t>(end) + static_cast<uint32_t>(n);
     if (new_end > 0xFFFF || new_end > e.d.TextLimit) OutOfSpace(e);
@@ -108,7 +130,7 @@ void ShiftText(Engine& e, uint16_t pos, int32_t n) {
   // A line start that lay inside removed bytes becomes the start of the
   // line that now holds its position, so that it stays a line start.
   if (n < 0) {
-    for (uint16_t* t : {&e.WindowTopLine, &e.CurLineStart, &e.PrevLineStart, &e.Prev2LineStart})
+    for (uint16_t* t : LineStarts(e))
       if (*t == pos) *t = LineStartOf(e, pos);
   }
   ShiftErrorList(e, pos, n);

@@ -21,5 +21,9 @@ void ShiftText(Engine& e, uint16_t pos, int32_t n);
 // Gives p + 1, the LF.
 uint16_t InsertLineBreak(Engine& e, uint16_t p);
 [[noreturn]] void OutOfSpace(Engine& e);
+// A change asked for at a place outside the text: a fault of the command,
+// which ends here with a beep. The text stays as it is, and the positions
+// are put back inside it so that editing, and saving, can go on.
+[[noreturn]] void RefuseChange(Engine& e);
 
 }  // namespace norvile

@@ -68,6 +68,21 @@ TEST(CopyAndMove, MultiLineBlockMovesWithItsLineEnds) {
   EXPECT_EQ(f.desc.d.BlockEnd, 16);
 }
 
+// A copy to a cursor behind the line's end pads that line with blanks up
+// to the cursor, and the block takes them in: the copy's last line keeps
+// them until a line move visits it and the store drops them. The lines
+// behind it move back then, the cursor's line with them, however the
+// window goes on.
+class CopyBehindTheLineEnd : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CopyBehindTheLineEnd, ThenScrollingKeepsTheText) {
+  EditorFixture f("abcdefghijkl\r\nfour five\r\n");
+  ASSERT_EQ(f.Edit("<End><Down>^K^K^K^C<PgDn>" + GetParam() + "<Alt-X>"), 2);
+  EXPECT_EQ(f.Text(), "abcdefghijkl\r\nfour five   abcdefghijkl\r\nfour five\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyBehindTheLineEnd, ::testing::Values("^W", "^W<PgDn>", "^W^W^W"));
+
 // Keys after which a block command must change nothing at all.
 class NoUsableBlock : public ::testing::TestWithParam<std::string> {};
 

@@ -137,6 +137,32 @@ TEST_P(Blocks, MarkCopyMoveWriteReadAndPrint) {
             "golf\r\n\x1a");
 }
 
+// A copy made with the cursor behind a line's end puts blanks in front of
+// it, and the copied line keeps them until a scroll visits it: the lines
+// behind it move back, and the cursor's line moves with them.
+TEST_P(Blocks, CopyBehindTheLineEndThenScrollKeepsTheText) {
+  Session s(GetParam());
+  s.WriteFile("memo.txt", "abcdefghijkl\r\nfour five\r\n");
+  s.Start({"memo.txt"});
+  ASSERT_TRUE(s.WaitFor(1, 0, "abcdefghijkl")) << s.Screen();
+  s.Press(Key::kEnd);
+  ASSERT_TRUE(CursorAt(s, {1, 13, 1}));
+  s.Press(Key::kDown);
+  ASSERT_TRUE(CursorAt(s, {2, 13, 2}));
+  s.Send("\x0b\x0b");  // ^K^K: the block is the text up to the cursor
+  ASSERT_TRUE(LooksSo(s, 1, 0, PcLook(0x03, colours())));
+  s.Send("\x0b\x03");  // ^K^C
+  ASSERT_TRUE(s.WaitFor(2, 0, "four five   abcdefghijkl")) << s.Screen();
+  s.Press(Key::kPageDown);
+  ASSERT_TRUE(CursorAt(s, {4, 13, 1}));
+  s.Send("\x17");  // ^W
+  ASSERT_TRUE(CursorAt(s, {4, 13, 2}));
+  EXPECT_EQ(s.Row(1), "four five");
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(s.ReadFile("memo.txt"), "abcdefghijkl\r\nfour five   abcdefghijkl\r\nfour five\r\n\x1a");
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, Blocks, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace

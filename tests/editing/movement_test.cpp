@@ -200,6 +200,21 @@ TEST(Moves, GoingToATextPositionStaysInsideTheLine) {
   EXPECT_EQ(LineIndex(f.engine(), f.engine().CurLineStart), 0);
 }
 
+TEST(Moves, ScrollUpKeepsTheCursorsLineWhenTheLineAboveShrinks) {
+  // ^W visits the line above the window, and storing it drops its
+  // trailing blanks: the cursor's line moves back with the text.
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + (i == 22 ? "    " : "") + "\r\n";
+  EditorFixture f(text);
+  RunChecked(f, "^C|^W|^X");
+  norvile::Engine& e = f.engine();
+  EXPECT_EQ(LineIndex(e, e.WindowTopLine), 22);
+  EXPECT_EQ(LineIndex(e, e.CurLineStart), 24);
+  EXPECT_EQ(f.Row(2), "line 23");
+  text.erase(text.find("    \r\n"), 4);
+  EXPECT_EQ(f.EngineText(), text + "\r\n");
+}
+
 TEST(Moves, AMoveWhoseLineCannotBeStoredStaysInTheLine) {
   // Room for the text and the line end that Edit adds, not for three more bytes.
   EditorFixture f("abc\r\ndef\r\n", pc::Adapter::kEga, 1, norvile::kTextBase + 13);

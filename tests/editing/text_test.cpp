@@ -2,6 +2,7 @@
 // positions that follow every change.
 #include <gtest/gtest.h>
 
+#include "editor/editing/line_buffer.h"
 #include "editor/editing/text.h"
 #include "engine/fixture.h"
 
@@ -109,6 +110,47 @@ INSTANTIATE_TEST_SUITE_P(Limits, FreeSpace,
                          ::testing::Values(SpaceCase{500, ""}, SpaceCase{499, "WARNING: 499 byte(s) left"},
                                            SpaceCase{0, "WARNING: 0 byte(s) left"},
                                            SpaceCase{-1, "ERROR: Out of space. Press <ESC>"}));
+
+// A change at a place outside the text, or one that would take the final
+// CR LF, is a fault of the command that asks for it: the command ends and
+// the text stays as it was.
+struct RefusedCase {
+  const char* name;
+  int pos;  // from the text's start; "abc\r\n" and Edit's CR LF: 0 to 6
+  int n;
+};
+
+class RefusedChange : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedChange, EndsTheCommandAndKeepsTheText) {
+  TextFixture f("abc\r\n");
+  const std::string before = f.EngineText();
+  EXPECT_THROW(norvile::ShiftText(f.engine(), f.At(GetParam().pos), GetParam().n), norvile::AbandonCommand);
+  EXPECT_EQ(f.EngineText(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedChange,
+                         ::testing::Values(RefusedCase{"OpenBeforeTheText", -1, 2},
+                                           RefusedCase{"OpenBetweenTheFinalCrAndLf", 6, 2},
+                                           RefusedCase{"OpenBehindTheText", 8, 2},
+                                           RefusedCase{"RemoveBeforeTheText", -1, -1},
+                                           RefusedCase{"RemoveTheFinalCrLf", 5, -2},
+                                           RefusedCase{"RemoveBehindTheText", 8, -1}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RefusedChange, AStoreOutsideTheTextPutsTheLineStartsBack) {
+  TextFixture f("abc\r\ndef\r\n");
+  norvile::Engine& e = f.engine();
+  const std::string before = f.EngineText();
+  // The current line's start two bytes past the text's end, as a scroll
+  // that lost track of it left it.
+  e.CurLineStart = f.At(13);
+  e.LineState |= norvile::kLineLoaded;
+  EXPECT_THROW(norvile::StoreLine(e), norvile::AbandonCommand);
+  EXPECT_EQ(f.EngineText(), before);
+  EXPECT_EQ(e.CurLineStart, f.At(10)) << "the last line";
+  EXPECT_FALSE(e.LineState & norvile::kLineLoaded) << "a line that was never in the text is not stored";
+}
 
 TEST(InsertLineBreak, GivesTheLF) {
   TextFixture f("abcd\r\n");

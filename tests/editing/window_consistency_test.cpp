@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "^K^B|<Down>|<End>|<Right>|<Right>|<Right>|^K^K|<Down>|<Up>"},
                       Case{"BlockBeginOnTheCr", kLines, sizeof kLines - 1, "<End>|^K^B|<Down>|^K^K|<Up>|<Down>"},
                       Case{"TypingPastABlockEndAtTheLineEnd", "", 0, "^M|^K^K|  |o|^E"},
-                      Case{"LineFeedTypedWithCtrlP", "O\r\nnext\r\n", 8, "^P^J|^M|<Down>|<Down>"}),
+                      Case{"LineFeedTypedWithCtrlP", "O\r\nnext\r\n", 8, "^P^J|^M|<Down>|<Down>"},
+                      // The block ends on the line's old CR, which a typed CR
+                      // hides once the line is stored: the block takes in the
+                      // new CR, and the row is in its colour.
+                      Case{"BlockEndBehindATypedCr", "", 0, "^M|^K^K|^P^M|<Tab>|<CtrlHome>"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A replace-all repaints the window after every match; rows whose text did
