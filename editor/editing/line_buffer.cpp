@@ -39,8 +39,6 @@ bool HasLineCodes(const uint8_t* bytes, size_t n) {
   return false;
 }
 
-uint16_t FillersAfterTab(uint16_t col) { return static_cast<uint16_t>(7 - ((col + 7) % 8)); }
-
 // Most lines hold no TAB, NUL or LF, fit the buffer and end with CR:
 // they are copied as they stand. Gives false for any other line.
 bool LoadPlainLine(Engine& e) {

@@ -13,6 +13,10 @@ constexpr int kLastContentColumn = 248;
 constexpr int kTooLongColumn = 249;
 constexpr int kForcedBreakColumn = 243;
 
+// A TAB in column col is followed by this many fillers, up to the next
+// tab stop (columns 1, 9, 17, ...).
+inline uint16_t FillersAfterTab(uint16_t col) { return static_cast<uint16_t>(7 - ((col + 7) % 8)); }
+
 // Gives whether the cursor row must be repainted.
 bool LoadLine(Engine& e);
 void EnsureLineLoaded(Engine& e);

@@ -142,10 +142,22 @@ void GoToTextPosition(Engine& e, uint16_t p) {
   e.CurLineStart = LineStartOf(e, p);
   FollowVertical(e);
   EnsureLineLoaded(e);
-  int remaining = p - e.CurLineStart;
-  uint16_t col = 1;
+  // A position behind the line's end (its CR, whether an LF follows or
+  // not) goes to the end: the bytes behind it are not in the line buffer.
+  uint16_t end = e.CurLineStart;
+  while (end < p && e.at(end) != 0x0D && e.at(end) != 0x0A) ++end;
+  // Every byte of the line takes a column, a NUL of the text too; only a
+  // tab's fillers are passed over. After a tab the cursor stops on its
+  // first filler, which the edit loop leaves to the right.
+  int remaining = end - e.CurLineStart;
+  uint16_t col = 1, fillers = 0;
   while (remaining > 0 && col < kTooLongColumn) {
-    if (e.Line[col] != 0x00) --remaining;
+    if (fillers > 0) {
+      --fillers;
+    } else {
+      --remaining;
+      if (e.Line[col] == 0x09) fillers = FillersAfterTab(col);
+    }
     ++col;
   }
   e.CursorPtr = col;

@@ -188,9 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Moves, GoingToATextPositionStaysInsideTheLine) {
-  // 00h bytes look like tab fillers and are not counted on the way to the
-  // position, so a walk to a position in a run of them would run on past
-  // the line buffer's end.
+  // 00h bytes look like tab fillers: a walk to a position in a run of them
+  // that did not count them would run on past the line buffer's end.
   std::string text(240, '\0');
   text += "\r\nabc\r\n";
   EditorFixture f(text);
@@ -214,6 +213,57 @@ TEST(Moves, ScrollUpKeepsTheCursorsLineWhenTheLineAboveShrinks) {
   text.erase(text.find("    \r\n"), 4);
   EXPECT_EQ(f.EngineText(), text + "\r\n");
 }
+
+// Going to a text position puts the cursor on the byte's column: every
+// byte of the line takes one, a NUL of the text too, a tab's fillers do
+// not; a position behind the line's first CR is its end. Typing there
+// adds nothing but the typed character.
+struct PositionCase {
+  const char* name;
+  std::string text;
+  const char* keys;  // the move, before X is typed
+  int row, col;
+  std::string saved;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+std::string CrOnlyLines(int n) {
+  std::string t;
+  for (int i = 0; i < n; ++i) t += "x\r";
+  return t;
+}
+
+class TextPositions : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(TextPositions, PutTheCursorOnTheByteOrTheLineEnd) {
+  const PositionCase& c = GetParam();
+  EditorFixture f(c.text);
+  f.rig.Type(c.keys);
+  f.rig.Then([&] {
+    norvile::Engine& e = f.engine();
+    EXPECT_EQ(e.CursorRow, c.row);
+    EXPECT_EQ(e.CursorPtr, c.col);
+    EXPECT_EQ(e.HScroll, 0);
+    window_check::ExpectWindowAsRepainted(f, c.keys);
+  });
+  ASSERT_EQ(f.Edit("X<Esc>"), 1);
+  EXPECT_EQ(f.Text(), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GoToTextPosition, TextPositions,
+    ::testing::Values(
+        // The text's end lies behind the CR that ends the only line.
+        PositionCase{"CrOnlyLineEnds", "ab\rcd\r", "^Q^C", 1, 3, "abX\rcd\r"},
+        PositionCase{"SixtyCrOnlyLines", CrOnlyLines(60), "<CtrlPgDn>", 1, 2, "xX\r" + CrOnlyLines(59)},
+        // The search leaves the cursor behind the match, on the NUL after c
+        // (in a line that was not stored, which would drop the NULs).
+        PositionCase{"NulsInTheLine", std::string("\r\na\0b\0c\0\r\n", 10), "^Q^Fc<Enter><Enter>", 2, 7,
+                     "\r\nabcX\r\n"},
+        // A marker behind a tab: the cursor leaves the tab's fillers.
+        PositionCase{"BehindATab", "\tb\r\n", "<End><Left>^K0<Home>^Q0", 1, 9, "\tXb\r\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Moves, AMoveWhoseLineCannotBeStoredStaysInTheLine) {
   // Room for the text and the line end that Edit adds, not for three more bytes.
