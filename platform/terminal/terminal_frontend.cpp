@@ -287,9 +287,9 @@ void TerminalFrontend::StopAndContinue(Machine& m) {
   }
   if (!g_continued) return;
   g_continued = 0;
-  // Stopped from outside (SIGSTOP, which cannot be caught), the program
-  // had no say: whoever ran the terminal meanwhile set its own modes,
-  // which are then the ones to give back at the end.
+  // Whoever had the terminal meanwhile may have set modes of its own, also
+  // after a stop the editor had no say in (SIGSTOP cannot be caught): those
+  // are the ones to give back at the end.
   termios now;
   if (tcgetattr(STDIN_FILENO, &now) == 0 && !SameModes(now, raw_modes_)) g_saved_modes = now;
   g_have_saved_modes = 1;

@@ -31,13 +31,6 @@ std::string ScreenText(Session& s) {
   return all;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // A folder of the test's own, outside the editor's (a home folder, a
 // file that a planted link points to).
 struct TempDir {

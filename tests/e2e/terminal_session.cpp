@@ -455,13 +455,6 @@ std::string MakeTempDir(const char* prefix) {
   return tmpl;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Records the modes, the editor's process id and its exit code, then
 // keeps the terminal open so that its last picture can be read.
 constexpr const char* kWrapper =
@@ -474,6 +467,13 @@ constexpr const char* kWrapper =
     "exec sleep 600\n";
 
 }  // namespace
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 std::string Describe(const TerminalKind& k) {
   std::string s = std::string(k.emulator == Emulator::kVterm ? "vterm_" : "tmux_") + k.term;

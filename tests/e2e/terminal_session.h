@@ -130,6 +130,9 @@ inline void PrintTo(const Look& l, std::ostream* os) {
 Look PcLook(int attribute, int colours);
 Look LookOf(const Cell& c);
 
+// The bytes of a file anywhere (empty when it cannot be read).
+std::string Slurp(const std::string& path);
+
 // The name the editor shows for a file in the session's scratch folder:
 // C: and the Unix path with backslashes, upper-cased.
 std::string DosName(const Session& s, const std::string& rest);
