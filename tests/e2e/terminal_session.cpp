@@ -307,6 +307,9 @@ class TmuxBackend : public Backend {
   explicit TmuxBackend(std::string state) : state_(std::move(state)) {}
   ~TmuxBackend() override {
     if (launched_) Run(Tmux({"kill-server"}));
+    // What outlived the terminal (a shell ignoring hang-ups, the editor
+    // under it) goes with the test.
+    if (pane_pid_ > 0) kill(-pane_pid_, SIGKILL);
   }
 
   void Launch(const std::string& dir, const std::vector<std::string>& env,
@@ -321,6 +324,9 @@ class TmuxBackend : public Backend {
     cmd.insert(cmd.end(), argv.begin(), argv.end());
     launched_ = true;
     if (Run(Tmux(cmd)) != 0) throw std::runtime_error("tmux new-session failed");
+    std::string pid;
+    Run(Tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"}), &pid);
+    pane_pid_ = std::atoi(pid.c_str());
   }
 
   void Send(std::string_view bytes) override {
@@ -447,6 +453,7 @@ class TmuxBackend : public Backend {
 
   std::string state_;
   bool launched_ = false;
+  pid_t pane_pid_ = -1;  // leads the process group of what runs in the pane
 };
 
 std::string MakeTempDir(const char* prefix) {
