@@ -115,6 +115,7 @@ TerminalCaps TerminalCaps::FromTerminfo() {
       {&c.cnorm, "cnorm"}, {&c.cup, "cup"},     {&c.vpa, "vpa"},     {&c.hpa, "hpa"},     {&c.cuu, "cuu"},
       {&c.cud, "cud"},     {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.ich, "ich"},     {&c.dch, "dch"},
       {&c.il, "il"},       {&c.dl, "dl"},       {&c.setaf, "setaf"}, {&c.setab, "setab"},
+      {&c.csr, "csr"},     {&c.ind, "ind"},
   };
   for (const auto& [field, name] : strings) *field = Cap(name);
   c.bce = tigetflag("bce") > 0;
@@ -189,10 +190,12 @@ std::string ScreenWriter::Param(const std::string& cap, int a, int b) const {
   const SimpleForm f = FormOf(cap);
   if (f.simple) {
     // A parameter of 1 is the default and may be left out: ESC [ @ inserts
-    // one character, ESC [ r H goes to the start of row r.
+    // one character, ESC [ r H goes to the start of row r. A scrolling
+    // region's default bottom is the screen's: ESC [ t r.
     std::string s = "\x1b[";
-    if (a + f.add != 1 || f.two) AppendNumber(s, a + f.add);
-    if (f.two && !(f.final == 'H' && b + f.add == 1)) {
+    const bool region = f.final == 'r' && f.two;
+    if (a + f.add != 1 || (f.two && !region)) AppendNumber(s, a + f.add);
+    if (f.two && !(f.final == 'H' && b + f.add == 1) && !(region && b == rows_ - 1 && !taller_)) {
       s += ';';
       AppendNumber(s, b + f.add);
     }
@@ -211,14 +214,15 @@ Look ScreenWriter::Erased(const Pen& pen) const {
 
 // --- Cursor ------------------------------------------------------------------
 
-std::optional<std::string> ScreenWriter::RowMove(int from, int to) const {
+std::optional<std::string> ScreenWriter::RowMove(int from, int to, int region_top) const {
   if (from == to) return std::string();
   std::optional<std::string> best;
   const int n = std::abs(to - from);
   if (to > from) {
     if (!caps_.cud1.empty() && n <= 8) Keep(best, Times(caps_.cud1, n));
     if (!caps_.cud.empty()) Keep(best, Param(caps_.cud, n));
-  } else {
+  } else if (from < region_top || to >= region_top) {
+    // Moving up stops at the top of a scrolling region the cursor is in.
     if (!caps_.cuu1.empty() && n <= 8) Keep(best, Times(caps_.cuu1, n));
     if (!caps_.cuu.empty()) Keep(best, Param(caps_.cuu, n));
   }
@@ -261,10 +265,11 @@ std::optional<std::string> ScreenWriter::ColMove(int from, int to, const Look* c
 
 std::string ScreenWriter::MoveString(const State& st, int row, int col, const Look* cells) const {
   if (st.col_known && st.row == row && st.col == col) return {};
+  if (st.row == kRowUnknown) return Param(caps_.cup, row, col);
   std::optional<std::string> best;
   if (!caps_.cup.empty()) Keep(best, Param(caps_.cup, row, col));
   if (row == 0 && col == 0 && !caps_.home.empty()) Keep(best, caps_.home);
-  auto rows = RowMove(st.row, row);
+  auto rows = RowMove(st.row, row, st.region_top);
   if (rows && st.col_known && st.col <= cols_) {
     if (auto cols = ColMove(st.col, col, cells, st.pen)) Keep(best, *rows + *cols);
   }
@@ -285,8 +290,8 @@ void ScreenWriter::MoveTo(Emitter& em, int row, int col, const Look* cells) cons
 
 // To a row, in whatever column is cheapest.
 void ScreenWriter::MoveToRow(Emitter& em, int row) const {
-  if (em.st.col_known) {
-    auto rows = RowMove(em.st.row, row);
+  if (em.st.col_known && em.st.row != kRowUnknown) {
+    auto rows = RowMove(em.st.row, row, em.st.region_top);
     const std::string full = MoveString(em.st, row, 0, nullptr);
     if (rows && rows->size() <= full.size()) {
       em.out += *rows;
@@ -439,8 +444,10 @@ void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row
   std::copy(cells, cells + cols_, best_cells.begin());
   Overwrite(best, best_cells.data(), want, row);
 
-  const bool can_insert = !wider_ && (!caps_.ich.empty() || !caps_.ich1.empty());
-  const bool can_delete = !wider_ && (!caps_.dch.empty() || !caps_.dch1.empty());
+  // Terminals shift characters only inside the scrolling region.
+  const bool in_region = row >= em.st.region_top;
+  const bool can_insert = !wider_ && in_region && (!caps_.ich.empty() || !caps_.ich1.empty());
+  const bool can_delete = !wider_ && in_region && (!caps_.dch.empty() || !caps_.dch1.empty());
   for (int k = 1; k <= kMaxShift; ++k) {
     for (int insert = 0; insert < 2; ++insert) {
       if (insert ? !can_insert : !can_delete) continue;
@@ -550,6 +557,20 @@ ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model
   return plan;
 }
 
+bool ScreenWriter::CanScrollRegion() const {
+  return !taller_ && rows_ > 2 && !caps_.csr.empty() && !caps_.ind.empty() && !caps_.cup.empty();
+}
+
+// Sets the scrolling region to rows top to the bottom. Terminals put the
+// cursor somewhere of their own then: the next move is absolute.
+void ScreenWriter::SetRegion(Emitter& em, int top) const {
+  if (em.st.region_top == top) return;
+  em.out += Param(caps_.csr, top, rows_ - 1);
+  em.st.row = kRowUnknown;
+  em.st.col_known = false;
+  em.st.region_top = top;
+}
+
 void ScreenWriter::ApplyScroll(Emitter& em, std::vector<Look>& model, const std::vector<Look>& next,
                                const ScrollPlan& plan) const {
   const int R = rows_, C = cols_, k = plan.k;
@@ -560,19 +581,39 @@ void ScreenWriter::ApplyScroll(Emitter& em, std::vector<Look>& model, const std:
     SetPen(em, blank);
   else
     PlainPen(em);
-  MoveToRow(em, plan.top);
   auto at = [&](int r) { return model.begin() + static_cast<ptrdiff_t>(r * C); };
   if (plan.up) {
-    em.out += k == 1 && !caps_.dl1.empty() ? caps_.dl1 : Param(caps_.dl, k);
+    // Deleting lines at the top, or (with a scrolling region from the top
+    // down, kept set for the next time) scrolling forward at the bottom,
+    // which leaves the cursor on the first new row: the shorter one.
+    Emitter deleted = em.Fork();
+    if (deleted.st.region_top > plan.top) SetRegion(deleted, 0);
+    MoveToRow(deleted, plan.top);
+    deleted.out += k == 1 && !caps_.dl1.empty() ? caps_.dl1 : Param(caps_.dl, k);
+    deleted.st.col_known = false;  // terminals differ on where the column ends up
+    bool use_deleted = true;
+    if (CanScrollRegion()) {
+      Emitter scrolled = em.Fork();
+      SetRegion(scrolled, plan.top);
+      MoveToRow(scrolled, R - 1);
+      scrolled.out += Times(caps_.ind, k);
+      auto cost = [&](const Emitter& e) { return e.out.size() + MoveString(e.st, R - k, 0, nullptr).size(); };
+      if (cost(scrolled) <= cost(deleted)) {
+        em.Join(std::move(scrolled));
+        use_deleted = false;
+      }
+    }
+    if (use_deleted) em.Join(std::move(deleted));
     std::copy(at(plan.top + k), at(R), at(plan.top));
     std::fill(at(R - k), at(R), Erased(em.st.pen));
   } else {
+    if (em.st.region_top > plan.top) SetRegion(em, 0);
+    MoveToRow(em, plan.top);
     em.out += k == 1 && !caps_.il1.empty() ? caps_.il1 : Param(caps_.il, k);
     std::copy_backward(at(plan.top), at(R - k), at(R));
     std::fill(at(plan.top), at(plan.top + k), Erased(em.st.pen));
+    em.st.col_known = false;
   }
-  // Terminals differ on where the column ends up.
-  em.st.col_known = false;
 }
 
 // --- An update ---------------------------------------------------------------
@@ -586,7 +627,9 @@ void ScreenWriter::Finish(Emitter& em, const std::vector<Look>& model, int row, 
       if (m.st.row == row && m.st.col == col) {
         em.out.insert(m.offset, caps_.sc);
         em.out += caps_.rc;
+        const int region_top = em.st.region_top;  // not saved with the cursor
         em.st = m.st;
+        em.st.region_top = region_top;
         return;
       }
     }
@@ -643,6 +686,10 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
     if (caps_.bce && common != 0) SetPen(base, common);
     known_ = true;
     cursor_visible_ = -1;
+    // The lines below the first scroll in a region of their own, kept set,
+    // as the window below a status line does: the screen is cleared after,
+    // so the region costs a few bytes here and saves moves at every scroll.
+    SetRegion(base, CanScrollRegion() ? 1 : 0);
     if (!caps_.clear.empty()) {
       base.out += caps_.clear;
       std::fill(shown_.begin(), shown_.end(), Erased(base.st.pen));
@@ -676,7 +723,7 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
       from = plan.top;
     }
     if (plan.top >= 0) ApplyScroll(em, model, next, plan);
-    if (order == 1) row_at(em.st.row);
+    if (order == 1 && em.st.row != kRowUnknown) row_at(em.st.row);
     for (int r = from; r < rows_; ++r) row_at(r);
     Finish(em, model, row, col);
     ParkPen(em, model, row, col);
@@ -698,6 +745,14 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
 void ScreenWriter::ResetPen(std::string& out) {
   out += caps_.sgr0;
   state_.pen = Pen{true, -1, -1, 0};
+}
+
+void ScreenWriter::ResetRegion(std::string& out) {
+  Emitter em;
+  em.st = state_;
+  SetRegion(em, 0);
+  out += em.out;
+  state_ = em.st;
 }
 
 }  // namespace pc

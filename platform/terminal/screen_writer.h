@@ -4,9 +4,10 @@
 // only what differs: the cheapest cursor moves the terminal offers (and
 // the cells in between written again where that is shorter), the pen
 // (colours and styles) kept from one update to the next, lines scrolled
-// by deleting and inserting lines, a row's tail shifted by inserting or
-// deleting characters, the end of a row erased, and the cursor saved and
-// restored when it must come back to where it was.
+// by deleting and inserting lines or, below the first row, in a scrolling
+// region kept set (given back with ResetRegion), a row's tail shifted by
+// inserting or deleting characters, the end of a row erased, and the
+// cursor saved and restored when it must come back to where it was.
 //
 // The terminal's strings come from its terminfo entry; the writer knows no
 // terminal by name.
@@ -41,10 +42,10 @@ constexpr unsigned Flags(Look l) { return static_cast<unsigned>(l >> 26 & 15); }
 
 // The terminal's strings, as terminfo gives them (empty when it has none).
 struct TerminalCaps {
-  std::string cr, home, clear, el, cuu1, cud1, cub1, cuf1, ich1, dch1, il1, dl1, sc, rc;
+  std::string cr, home, clear, el, cuu1, cud1, cub1, cuf1, ich1, dch1, il1, dl1, sc, rc, ind;
   std::string sgr0, bold, blink, rev, smul, civis, cnorm;
   // With parameters, expanded through terminfo's parameter language.
-  std::string cup, vpa, hpa, cuu, cud, cuf, cub, ich, dch, il, dl, setaf, setab;
+  std::string cup, vpa, hpa, cuu, cud, cuf, cub, ich, dch, il, dl, setaf, setab, csr;
   bool bce = false;   // erasing fills with the current background
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... only when the next character comes
@@ -71,10 +72,14 @@ class ScreenWriter {
   // Puts the pen back to the terminal's default (the terminal keeps it
   // between updates).
   void ResetPen(std::string& out);
+  // Gives the terminal its whole screen to scroll again, where a
+  // scrolling region was set; the cursor then stands anywhere.
+  void ResetRegion(std::string& out);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   bool cursor_shown() const { return cursor_visible_ == 1; }
+  bool region_set() const { return state_.region_top != 0; }
 
  private:
   struct Pen {
@@ -82,11 +87,14 @@ class ScreenWriter {
     int fg = -1, bg = -1;
     unsigned flags = 0;
   };
-  // Where the cursor and the pen stand while output is made.
+  // Where the cursor and the pen stand while output is made, and the
+  // first row of the scrolling region (which always ends at the bottom).
+  static constexpr int kRowUnknown = -1;  // after the scrolling region was set
   struct State {
     int row = 0, col = 0;
     bool col_known = true;  // false after the last column was written (a wrap pending)
     Pen pen;
+    int region_top = 0;  // 0: the whole screen
   };
   struct Emitter;
   // Lines moved by deleting (up) or inserting (down) k lines at row top,
@@ -98,7 +106,7 @@ class ScreenWriter {
   };
 
   std::string Param(const std::string& cap, int a, int b = 0) const;
-  std::optional<std::string> RowMove(int from, int to) const;
+  std::optional<std::string> RowMove(int from, int to, int region_top) const;
   std::optional<std::string> ColMove(int from, int to, const Look* cells, const Pen& pen) const;
   std::string MoveString(const State& st, int row, int col, const Look* cells) const;
   void MoveTo(Emitter& em, int row, int col, const Look* cells) const;
@@ -112,6 +120,8 @@ class ScreenWriter {
   void UpdateRow(Emitter& em, Look* cells, const Look* want, int row) const;
   ScrollPlan PlanScroll(const std::vector<Look>& model, const std::vector<Look>& next) const;
   void ApplyScroll(Emitter& em, std::vector<Look>& model, const std::vector<Look>& next, const ScrollPlan& plan) const;
+  bool CanScrollRegion() const;
+  void SetRegion(Emitter& em, int top) const;
   void Finish(Emitter& em, const std::vector<Look>& model, int row, int col) const;
   void ParkPen(Emitter& em, const std::vector<Look>& model, int row, int col) const;
 

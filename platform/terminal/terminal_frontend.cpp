@@ -206,6 +206,7 @@ bool TerminalFrontend::Start(std::string& error) {
 
   // What the handlers of faults write before they give the modes back.
   reset_ = caps.sgr0 + caps.cnorm + "\r\n";
+  csr_ = caps.csr;
   SetRawModes();
 
   const bool over_ssh = getenv("SSH_CONNECTION") || getenv("SSH_CLIENT") || getenv("SSH_TTY");
@@ -242,6 +243,7 @@ void TerminalFrontend::Finish(Machine* m) {
 
 void TerminalFrontend::GiveBack(int row, int col) {
   std::string out;
+  writer_->ResetRegion(out);
   writer_->ResetPen(out);
   if (!writer_->cursor_shown()) out += Capability("cnorm");
   if (std::string cup = Capability("cup"); !cup.empty())
@@ -258,10 +260,23 @@ void TerminalFrontend::SetRawModes() {
   // What the terminal made of them, to know later whether someone else
   // has set other modes meanwhile.
   if (tcgetattr(STDIN_FILENO, &raw_modes_) != 0) raw_modes_ = raw;
-  if (reset_.size() <= sizeof g_reset) {
-    std::memcpy(g_reset, reset_.data(), reset_.size());
-    g_reset_length = static_cast<sig_atomic_t>(reset_.size());
+  PrepareReset();
+}
+
+// While a scrolling region is set, the handlers of faults give the whole
+// screen back first and write their line end on the last row.
+void TerminalFrontend::PrepareReset() {
+  std::string reset = reset_;
+  if (writer_ && writer_->region_set()) {
+    // tiparm gives its result in one buffer of its own: each is copied.
+    std::string whole = tiparm(csr_.c_str(), 0, term_rows_ - 1);
+    if (const std::string cup = Capability("cup"); !cup.empty()) whole += tiparm(cup.c_str(), term_rows_ - 1, 0);
+    reset = whole + reset;
   }
+  g_reset_length = 0;
+  if (reset.size() > sizeof g_reset) return;
+  std::memcpy(g_reset, reset.data(), reset.size());
+  g_reset_length = static_cast<sig_atomic_t>(reset.size());
 }
 
 void TerminalFrontend::SetModes(const termios& t) {
@@ -330,6 +345,7 @@ void TerminalFrontend::TakeResize() {
   if (!g_resized) return;
   g_resized = 0;
   ReadSize();
+  PrepareReset();
   shown_mode_ = -1;  // drawn afresh
 }
 
@@ -516,7 +532,9 @@ void TerminalFrontend::Render(Machine& m, bool force) {
   cursor_col_ = at_col;
   if (changed) {
     std::string out;
+    const bool had_region = writer_->region_set();
     writer_->Update(frame_, at_row, at_col, visible, out);
+    if (writer_->region_set() != had_region) PrepareReset();
     Write(out);
   }
   const uint8_t* page = m.VideoMemory(m.DisplaySegment());

@@ -87,6 +87,7 @@ class TerminalFrontend : public Frontend {
   void ReadSize();
   // Reads the size again after the terminal was resized.
   void TakeResize();
+  void PrepareReset();
   void Write(const std::string& bytes);
   int64_t NowMs() const;
 
@@ -95,6 +96,7 @@ class TerminalFrontend : public Frontend {
   int term_rows_ = 25, term_cols_ = 80;
   std::string bell_;
   std::string reset_;
+  std::string csr_;  // the terminal's scrolling region string
   termios raw_modes_{};  // as the terminal holds them
   std::unique_ptr<KeyDecoder> decoder_;
   PrintSpooler spooler_;

@@ -54,9 +54,29 @@ class Emulated {
   }
   const std::string& last() const { return last_; }
 
+  // The terminal and the writer take another number of rows.
+  void Resize(int rows) {
+    rows_ = rows;
+    vterm_set_size(vt_, rows, kCols);
+    writer_->SetSize(rows, kCols, false, false);
+  }
+  // What the writer gives when the program leaves, then bytes of another
+  // program.
+  void Leave(const std::string& then) {
+    std::string out;
+    writer_->ResetRegion(out);
+    out += then;
+    vterm_input_write(vt_, out.data(), out.size());
+  }
+  char32_t Glyph(int row, int col) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+    return cell.chars[0] ? cell.chars[0] : U' ';
+  }
+
   // The first cell that differs from pic, as text; empty when none does.
   std::string Differs(const Picture& pic, int row, int col) const {
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < kCols; ++c) {
         const Look want = pic[static_cast<size_t>(r * kCols + c)];
         VTermScreenCell cell;
@@ -93,6 +113,7 @@ class Emulated {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string last_;
+  int rows_ = kRows;
 };
 
 // An editor-like picture: a status row and text rows of words.
@@ -269,6 +290,26 @@ TEST_P(ScreenWriterTest, ATypedCharacterIsInsertedNotRedrawn) {
   t.Show(pic, 1, 31);
   EXPECT_EQ(t.Differs(pic, 1, 31), "");
   EXPECT_LE(t.last().size(), 8u) << t.last();
+}
+
+// Lines scrolled below a status row, before and after the terminal grew;
+// when the program leaves, the whole screen scrolls again.
+TEST_P(ScreenWriterTest, ScrollingBelowTheStatusRowAtAnySizeAndAfterward) {
+  Emulated t(GetParam());
+  if (!t.ready()) GTEST_SKIP() << "no terminfo entry for " << GetParam().term;
+  const Painter pt{GetParam().colour, GetParam().text_fg};
+  for (int rows : {kRows, 30}) {
+    if (rows != kRows) t.Resize(rows);
+    Picture pic(static_cast<size_t>(rows * kCols), pt.Text(U' '));
+    pt.Write(pic, 0, 0, U"      Line 1", &Painter::Status);
+    for (int top : {0, 1, 2, 1}) {
+      for (int r = 1; r < rows; ++r) pt.Line(pic, r, Words(top + r));
+      t.Show(pic, rows - 2, 3);
+      ASSERT_EQ(t.Differs(pic, rows - 2, 3), "") << rows << " rows, top " << top;
+    }
+  }
+  t.Leave("\x1b[30;1H\n");
+  EXPECT_EQ(t.Glyph(0, 6), Words(2)[6]);  // the status row went up too
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenWriterTest,
