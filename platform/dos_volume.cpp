@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -47,6 +48,25 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
   return found;
 }
 
+// The entry of dir that the DOS name component part (code page 437)
+// names: spelt in the locale's characters, in any case, or else spelt with
+// part's own bytes (a name that the character sets cannot tell apart).
+// Empty when there is none.
+std::string ExistingName(const std::string& dir, const std::string& part) {
+  std::string local;
+  const bool converts = CurrentCharset().ToLocal(part, local);
+  if (converts)
+    if (std::string e = FindEntry(dir, local); !e.empty()) return e;
+  return converts && local == part ? std::string() : FindEntry(dir, part);
+}
+
+// A Unix name in code page 437 for DOS; a name that the locale's set or
+// code page 437 cannot hold keeps its bytes.
+std::string DosName(const std::string& unix_name) {
+  std::string dos;
+  return CurrentCharset().FromLocal(unix_name, dos) ? dos : unix_name;
+}
+
 uint16_t ErrnoToDos(int e) {
   switch (e) {
     case ENOENT: return kDosFileNotFound;
@@ -77,7 +97,7 @@ bool DosVolume::CurrentDirectory(uint8_t drive, std::string& out) const {
       access(unix_cwd.empty() ? "/" : unix_cwd.c_str(), R_OK | X_OK) != 0)
     return false;
   out.clear();
-  for (char c : cwd_) out += c == '/' ? '\\' : c;
+  for (char c : DosName(cwd_)) out += c == '/' ? '\\' : c;
   while (!out.empty() && out.front() == '\\') out.erase(out.begin());
   while (!out.empty() && out.back() == '\\') out.pop_back();
   return true;
@@ -105,11 +125,27 @@ std::string DosVolume::Resolve(const std::string& dos_name, bool& ok) const {
     if (!cur.empty()) parts.push_back(cur);
   };
   if (rest.empty() || rest[0] != '\\') split(cwd_, '/');
+  const size_t unix_parts = parts.size();  // the current directory's, in Unix spelling
   split(rest, '\\');
   std::string path = root_;
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string entry = FindEntry(path, parts[i]);
-    path += "/" + (entry.empty() ? parts[i] : entry);
+    if (i < unix_parts) {
+      const std::string entry = FindEntry(path, parts[i]);
+      path += "/" + (entry.empty() ? parts[i] : entry);
+      continue;
+    }
+    std::string name = ExistingName(path, parts[i]);
+    if (name.empty()) {
+      // A new name: the one given on the command line as it was typed,
+      // else in the locale's characters, which must have all of its own.
+      const std::string typed = path + "/" + parts[i];
+      if (i + 1 == parts.size() && !typed_spelling_.empty() && Upper(typed) == Upper(typed_spelling_)) {
+        path = typed_spelling_;
+        break;
+      }
+      if (!CurrentCharset().ToLocal(parts[i], name)) return {};
+    }
+    path += "/" + name;
   }
   if (path.empty()) path = "/";
   ok = true;
@@ -328,13 +364,13 @@ std::string DosVolume::ToDosArgument(const std::string& unix_arg) {
   typed_spelling_ = abs;
   std::string shown;
   if (unix_arg[0] != '/') {
-    shown = unix_arg;
+    shown = DosName(unix_arg);
   } else if (abs.compare(0, unix_cwd.size() + 1, unix_cwd + "/") == 0 && !unix_cwd.empty()) {
-    shown = abs.substr(unix_cwd.size() + 1);
+    shown = DosName(abs.substr(unix_cwd.size() + 1));
   } else if (abs.compare(0, root_.size(), root_) == 0) {
-    shown = "C:" + abs.substr(root_.size());
+    shown = "C:" + DosName(abs.substr(root_.size()));
   } else {
-    shown = abs;
+    shown = DosName(abs);
   }
   for (char& c : shown)
     if (c == '/') c = '\\';

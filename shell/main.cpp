@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/dos_volume.h"
 #include "platform/machine.h"
 #include "platform/terminal/terminal_frontend.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const norvile::RunStart start{cl.unix_text, cl.unix_text && LocaleIsUtf8(), cl.line};
+  // The terminal's and the file names' character set is the locale's.
+  pc::SetCharset(pc::Charset::FromLocale());
   pc::TerminalFrontend terminal;
   std::string error;
   if (!terminal.Start(error)) {

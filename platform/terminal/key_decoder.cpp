@@ -72,8 +72,9 @@ int EscapeWaitMs(const char* escdelay, bool over_ssh) {
   return over_ssh ? kEscapeWaitMs : 0;
 }
 
-KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo, int escape_wait_ms)
-    : escape_wait_ms_(escape_wait_ms) {
+KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo, int escape_wait_ms,
+                       const Charset& charset)
+    : escape_wait_ms_(escape_wait_ms), charset_(charset) {
   for (const KeyBinding& k : kKeyBindings)
     for (std::string_view s : k.sequences)
       if (!s.empty()) sequences_.emplace(std::string(s), k.word);
@@ -153,6 +154,14 @@ void KeyDecoder::Decode(int64_t now_ms) {
       }
     } else if (b < 0x80) {
       keys.push_back(AsciiKeyWord(b));
+      used = 1;
+    } else if (!charset_.utf8()) {
+      // One byte, one character of the set.
+      const int cp = Cp437FromUnicode(charset_.Decode(b));
+      if (cp < 0)
+        ++rings;
+      else
+        keys.push_back(static_cast<uint16_t>(cp));
       used = 1;
     } else {
       used = TakeUtf8(timed_out);

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/charset.h"
+
 namespace pc {
 
 struct KeyBinding {
@@ -104,8 +106,9 @@ class KeyDecoder {
  public:
   // terminfo gives the terminal's own string for a capability name (or an
   // empty one); those strings are decoded too, ahead of the built-in ones.
+  // Typed characters beyond ASCII come in the terminal's character set.
   explicit KeyDecoder(const std::function<std::string(const char*)>& terminfo = {},
-                      int escape_wait_ms = kEscapeWaitMs);
+                      int escape_wait_ms = kEscapeWaitMs, const Charset& charset = Charset());
 
   // Bytes that arrived at time now (milliseconds, any steady origin).
   void Feed(std::string_view bytes, int64_t now_ms);
@@ -129,6 +132,7 @@ class KeyDecoder {
 
   std::map<std::string, uint16_t, std::less<>> sequences_;
   int escape_wait_ms_;
+  Charset charset_;
   std::string pending_;
   int64_t pending_since_ = 0;
   int64_t last_feed_ms_ = 0;

@@ -41,24 +41,6 @@ void AppendNumber(std::string& out, int n) {
   while (len > 0) out += digits[--len];
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool IsBlank(Look l) { return Glyph(l) == U' ' && Flags(l) == 0; }
 
 void Keep(std::optional<std::string>& best, std::string s) {
@@ -160,7 +142,7 @@ namespace {
 using RowCells = std::array<Look, 512>;
 }  // namespace
 
-ScreenWriter::ScreenWriter(const TerminalCaps& caps) : caps_(caps) {
+ScreenWriter::ScreenWriter(const TerminalCaps& caps, const Charset& charset) : caps_(caps), charset_(charset) {
   // Terminals of the ECMA-48 kind take several SGR parameters in one
   // sequence; that is checked on the terminal's own strings.
   auto expands = [&](const std::string& cap, int n, const char* want) {
@@ -251,7 +233,7 @@ std::optional<std::string> ScreenWriter::ColMove(int from, int to, const Look* c
       bool ok = true;
       for (int c = from; c < to && ok; ++c) {
         ok = Draws(pen.known, pen.fg, pen.bg, pen.flags, cells[c]);
-        AppendUtf8(again, Glyph(cells[c]));
+        charset_.Append(again, Glyph(cells[c]));
       }
       if (ok) Keep(best, std::move(again));
     }
@@ -369,7 +351,7 @@ void ScreenWriter::PlainPen(Emitter& em) const {
 // Writes l at col of the cursor's row; the cursor stands there already.
 void ScreenWriter::Put(Emitter& em, Look* cells, int col, Look l) const {
   SetPen(em, l);
-  AppendUtf8(em.out, Glyph(l));
+  charset_.Append(em.out, Glyph(l));
   cells[col] = l;
   if (col + 1 < cols_ || wider_) {
     em.st.col = col + 1;

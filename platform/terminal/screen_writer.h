@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
+
 namespace pc {
 
 // How one cell looks, packed in a word for quick comparison: the glyph
@@ -57,7 +59,8 @@ struct TerminalCaps {
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(const TerminalCaps& caps);
+  // Glyphs are written in the terminal's character set.
+  explicit ScreenWriter(const TerminalCaps& caps, const Charset& charset = Charset());
 
   // The part of the terminal that is drawn, and whether the terminal
   // reaches beyond it (then lines and characters are never shifted, which
@@ -126,6 +129,7 @@ class ScreenWriter {
   void ParkPen(Emitter& em, const std::vector<Look>& model, int row, int col) const;
 
   TerminalCaps caps_;
+  Charset charset_;
   bool ansi_sgr_ = false;  // SGR parameters may be joined in one sequence
   int rows_ = 25, cols_ = 80;
   bool wider_ = false, taller_ = false;

@@ -13,7 +13,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/cp437.h"
+#include "platform/charset.h"
 
 #include <term.h>  // its capability macros (lines, bell, hangup...) claim common names
 
@@ -211,8 +211,8 @@ bool TerminalFrontend::Start(std::string& error) {
 
   const bool over_ssh = getenv("SSH_CONNECTION") || getenv("SSH_CLIENT") || getenv("SSH_TTY");
   decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); },
-                                          EscapeWaitMs(getenv("ESCDELAY"), over_ssh));
-  writer_ = std::make_unique<ScreenWriter>(caps);
+                                          EscapeWaitMs(getenv("ESCDELAY"), over_ssh), CurrentCharset());
+  writer_ = std::make_unique<ScreenWriter>(caps, CurrentCharset());
   ReadSize();
   shown_mode_ = -1;  // the screen is cleared at the first drawing
   // The first picture waits until the program waits (or has worked for a
@@ -430,7 +430,7 @@ void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
 Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {
   const uint8_t ch = static_cast<uint8_t>(cell);
   const uint8_t a = static_cast<uint8_t>(cell >> 8);
-  char32_t glyph = kCp437[ch];
+  char32_t glyph = CurrentCharset().Glyph(ch);
   unsigned flags = 0;
   int tfg = -1, tbg = -1;
   if (blink && (a & 0x80)) flags |= look::kBlink;

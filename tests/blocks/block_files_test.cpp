@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "editor/interface/operations.h"
+#include "platform/charset.h"
 #include "keys.h"
 
 namespace {
@@ -286,5 +287,30 @@ INSTANTIATE_TEST_SUITE_P(
         // F7 would mark the block; its scan code would type an "A".
         PrintCase{"StoppedByAnExtendedKey", "", 0x4100, "ab\r", false}),
     ByName());
+
+// Block-file names with characters beyond ASCII are given to the file
+// system in the locale's characters; a name that the locale cannot spell
+// is refused like any name that cannot be used.
+TEST(BlockFiles, NamesAreInTheLocalesCharacters) {
+  EditorFixture f(kText);
+  f.rig.WriteFile("r\xC3\xA9sum\xC3\xA9.txt", "CV ");
+  ASSERT_EQ(f.Edit(kMarkTen + "^K^Wcaf<x82>.txt<Enter>^Q^R^K^Rr<x82>sum<x82>.txt<Enter><Esc>"), 1);
+  EXPECT_EQ(f.Text(), "CV " + kText);
+  EXPECT_EQ(f.rig.ReadFile("caf\xC3\xA9.txt"), "two\r\nthree\x1A");
+  EXPECT_FALSE(f.rig.Exists("caf\x82.txt"));
+}
+
+TEST(BlockFiles, ANameTheLocaleCannotSpellIsRefused) {
+  pc::SetCharset(pc::Charset::Named("ISO-8859-1"));
+  EditorFixture f(kText);
+  f.rig.Type(kMarkTen + "^K^W<xE4>.txt<Enter>");
+  f.rig.Then([&] { EXPECT_EQ(f.Row(0), "Unable to create C:\\WORK\\\xE4.TXT. Press <ESC>"); });
+  f.rig.Type("<Esc>^U<Esc>^K^R<xE4>.txt<Enter>");
+  f.rig.Then([&] { EXPECT_EQ(f.Row(0), "File C:\\WORK\\\xE4.TXT not found. Press <ESC>"); });
+  const int code = f.Edit("<Esc>^U<Esc><Esc>");
+  pc::SetCharset(pc::Charset());
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(f.rig.WorkPath("")));
+}
 
 }  // namespace

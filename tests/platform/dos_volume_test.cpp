@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset.h"
 #include "rig.h"
 
 namespace {
@@ -147,6 +148,47 @@ TEST_F(Volume, LongNamesCanBeReplaced) {
   r.WriteFile(name, "old");
   EXPECT_EQ(Save(name, "new"), pc::kDosOk);
   EXPECT_EQ(r.ReadFile(name), "new");
+}
+
+// Sets the character set for one test, and UTF-8 again after it.
+struct CharsetFor {
+  explicit CharsetFor(const char* codeset) { pc::SetCharset(pc::Charset::Named(codeset)); }
+  ~CharsetFor() { pc::SetCharset(pc::Charset()); }
+};
+
+TEST_F(Volume, NamesBeyondAsciiAreTheLocalesCharactersOnDisk) {
+  // Under UTF-8: code page 437's é is é on disk, both ways.
+  r.WriteFile("r\xC3\xA9sum\xC3\xA9.txt", "cv");
+  std::string got;
+  EXPECT_TRUE(ReadAll("r\x82sum\x82.txt", got));
+  EXPECT_EQ(got, "cv");
+  EXPECT_EQ(Save("C:\\WORK\\CAF\x82.TXT", "x"), pc::kDosOk);
+  EXPECT_TRUE(r.Exists("CAF\xC3\xA9.TXT"));
+  EXPECT_EQ(dos().ToDosArgument("caf\xC3\xA9.txt"), "caf\x82.txt");
+  // A name that code page 437 cannot hold keeps its bytes, and is found
+  // by them; so is a name written with code page 437's own bytes.
+  EXPECT_EQ(dos().ToDosArgument("\xE6\x97\xA5.txt"), "\xE6\x97\xA5.txt");
+  r.WriteFile("\xE6\x97\xA5.txt", "sun");
+  EXPECT_TRUE(ReadAll("\xE6\x97\xA5.txt", got));
+  EXPECT_EQ(got, "sun");
+  r.WriteFile("old\x82.txt", "raw");
+  EXPECT_TRUE(ReadAll("OLD\x82.TXT", got));
+  EXPECT_EQ(got, "raw");
+
+  // Under ISO-8859-1 é is one byte, and Σ has no place at all.
+  CharsetFor latin1("ISO-8859-1");
+  EXPECT_EQ(Save("na\x82ve.txt", "y"), pc::kDosOk);
+  EXPECT_TRUE(r.Exists("na\xE9ve.txt"));
+  uint16_t h;
+  EXPECT_NE(dos().Create("\xE4.txt", h), pc::kDosOk);
+  EXPECT_NE(dos().Open("\xE4.txt", 0, h), pc::kDosOk);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"CAF\xC3\xA9.TXT", "na\xE9ve.txt", "old\x82.txt",
+                                                 "r\xC3\xA9sum\xC3\xA9.txt", "\xE6\x97\xA5.txt"}));
+  // The file named on the command line is made as it was typed, even where
+  // the set cannot spell it the other way round.
+  const std::string arg = dos().ToDosArgument("\xF8.txt");  // ø: not in code page 437
+  EXPECT_EQ(Save(arg, "z"), pc::kDosOk);
+  EXPECT_TRUE(r.Exists("\xF8.txt"));
 }
 
 }  // namespace

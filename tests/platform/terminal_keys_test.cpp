@@ -101,6 +101,16 @@ TEST(TerminalKeys, DecodesTerminalInputToPcKeyWords) {
   }
 }
 
+TEST(TerminalKeys, AnEightBitTerminalSendsOneByteACharacter) {
+  KeyDecoder d({}, kEscapeWaitMs, Charset::Named("ISO-8859-1"));
+  // e acute, the currency sign (not in code page 437), one half, Alt and
+  // e acute, then a letter.
+  d.Feed("\xe9\xa4\xbd\x1b\xe9" "a", 1000);
+  d.Decode(1000);
+  EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x0082, 0x00AB, 0x0082, 0x1E61}));
+  EXPECT_EQ(d.rings, 1);
+}
+
 TEST(TerminalKeys, WaitsOnlyWhileAnEscapeIsUndecided) {
   KeyDecoder d;
   EXPECT_EQ(d.WaitMs(0), -1);

@@ -1,0 +1,173 @@
+#include "platform/charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+
+#include "platform/cp437.h"
+
+namespace pc {
+namespace {
+
+// For every code page 437 byte, the ASCII character that stands in for
+// its glyph where a character set lacks it: a letter without its accent,
+// a frame's piece as + - | =, shades and blocks as #.
+constexpr std::string_view kStandIns =
+    " ********oo*****"   // 00h-0Fh
+    "><|!PS_|^v><L-^v"   // 10h-1Fh
+    " !\"#$%&'()*+,-./"  // 20h-7Eh as themselves
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"   // 7Fh the house
+    "CueaaaaceeeiiiAA"   // 80h-8Fh
+    "EaAooouuyOUcLYPf"   // 90h-9Fh
+    "aiounNao?--%%!<>"   // A0h-AFh
+    "###|++++++|+++++"   // B0h-BFh
+    "++++-++++++++=++"   // C0h-CFh
+    "+++++++++++#####"   // D0h-DFh
+    "aBGpSsutFOOd8fen"   // E0h-EFh
+    "=+><()/~o..vn2# ";  // F0h-FFh
+static_assert(kStandIns.size() == 256);
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The character at s[i] in UTF-8; i moves past it. 0 when the bytes are
+// not UTF-8 (overlong forms and surrogates included).
+char32_t NextUtf8(std::string_view s, size_t& i) {
+  const uint8_t b = static_cast<uint8_t>(s[i]);
+  const size_t need = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (need == 0 || i + need > s.size()) return 0;
+  char32_t u = need == 1 ? b : b & (0x7F >> need);
+  for (size_t k = 1; k < need; ++k) {
+    const uint8_t c = static_cast<uint8_t>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    u = u << 6 | (c & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < kLeast[need] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+  i += need;
+  return u;
+}
+
+bool IsAscii(const char* codeset) {
+  return strcasecmp(codeset, "ANSI_X3.4-1968") == 0 || strcasecmp(codeset, "ASCII") == 0 ||
+         strcasecmp(codeset, "US-ASCII") == 0;
+}
+
+Charset g_current;
+
+}  // namespace
+
+Charset Charset::FromLocale() {
+  // The program itself keeps the locale it runs in; only the user's
+  // character set is asked for.
+  const std::string kept = setlocale(LC_CTYPE, nullptr);
+  std::string codeset;
+  if (setlocale(LC_CTYPE, "")) codeset = nl_langinfo(CODESET);
+  setlocale(LC_CTYPE, kept.c_str());
+  // The C locale names plain ASCII: terminals there show UTF-8 as they
+  // always did.
+  if (codeset.empty() || IsAscii(codeset.c_str())) return Charset();
+  return Named(codeset);
+}
+
+Charset Charset::Named(const std::string& codeset) {
+  Charset c;
+  if (strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0) return c;
+  iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return c;
+  Charset eight;
+  eight.utf8_ = false;
+  bool one_byte_each = true;
+  for (int b = 0; b < 256 && one_byte_each; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[8];
+    char* in_at = &in;
+    char* out_at = reinterpret_cast<char*>(out);
+    size_t in_left = 1, out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1) || out_left != 4) {
+      // Below 80h every set of this kind is ASCII; a byte there that is
+      // no character of its own means the set is not one byte each.
+      if (b < 0x80) one_byte_each = false;
+      continue;
+    }
+    const char32_t u = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    if (b < 0x80 && u != static_cast<char32_t>(b)) one_byte_each = false;
+    eight.decode_[static_cast<size_t>(b)] = u;
+    eight.encode_.emplace(u, static_cast<uint8_t>(b));
+  }
+  iconv_close(cd);
+  return one_byte_each ? eight : c;
+}
+
+char32_t Charset::Glyph(uint8_t b) const {
+  const char32_t u = kCp437[b];
+  if (utf8_ || u < 0x80 || encode_.count(u)) return u;
+  return static_cast<char32_t>(kStandIns[b]);
+}
+
+void Charset::Append(std::string& out, char32_t u) const {
+  if (utf8_) {
+    AppendUtf8(out, u);
+    return;
+  }
+  const auto it = encode_.find(u);
+  out += it != encode_.end() ? static_cast<char>(it->second) : '?';
+}
+
+bool Charset::ToLocal(std::string_view cp437, std::string& out) const {
+  out.clear();
+  for (char ch : cp437) {
+    const uint8_t b = static_cast<uint8_t>(ch);
+    if (b < 0x80) {
+      out += ch;
+      continue;
+    }
+    const char32_t u = kCp437[b];
+    if (!utf8_ && !encode_.count(u)) return false;
+    Append(out, u);
+  }
+  return true;
+}
+
+bool Charset::FromLocal(std::string_view local, std::string& out) const {
+  out.clear();
+  for (size_t i = 0; i < local.size();) {
+    const uint8_t b = static_cast<uint8_t>(local[i]);
+    if (b < 0x80) {
+      out += local[i++];
+      continue;
+    }
+    const char32_t u = utf8_ ? NextUtf8(local, i) : decode_[b];
+    if (!utf8_) ++i;
+    const int cp = u ? Cp437FromUnicode(u) : -1;
+    if (cp < 0) return false;
+    out += static_cast<char>(cp);
+  }
+  return true;
+}
+
+const Charset& CurrentCharset() { return g_current; }
+void SetCharset(const Charset& c) { g_current = c; }
+
+}  // namespace pc
