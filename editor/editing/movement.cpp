@@ -159,13 +159,13 @@ void ScrollUp(Engine& e) {
   uint16_t above;
   if (!PreviousLine(e, e.WindowTopLine, above)) return;
   // The cursor's line is held where it follows the text: loading and
-  // storing the line above can change its length (trailing blanks go, a
-  // too long line is broken), and the lines below move with it.
-  e.HeldLineStart = e.CurLineStart;
-  if (e.CursorRow == e.WinLastRow - 1) PreviousLine(e, e.HeldLineStart, e.HeldLineStart);
+  // storing the line above can change that line's length (trailing blanks
+  // go, a too long line is broken), and the lines below move with it.
+  e.HeldPosition = e.CurLineStart;
+  if (e.CursorRow == e.WinLastRow - 1) PreviousLine(e, e.HeldPosition, e.HeldPosition);
   MoveToLine(e, above);
   StoreLine(e);
-  MoveToLine(e, e.HeldLineStart);
+  MoveToLine(e, e.HeldPosition);
 }
 
 void ScrollDown(Engine& e) {

@@ -51,12 +51,12 @@ void ForEachTracked(Engine& e, F f) {
   f(e.Prev2LineStart);
   f(e.SearchRangeEnd);
   f(e.SearchRangeBegin);
-  f(e.HeldLineStart);
+  f(e.HeldPosition);
 }
 
 // The tracked positions that are line starts.
-std::array<uint16_t*, 5> LineStarts(Engine& e) {
-  return {&e.WindowTopLine, &e.CurLineStart, &e.PrevLineStart, &e.Prev2LineStart, &e.HeldLineStart};
+std::array<uint16_t*, 4> LineStarts(Engine& e) {
+  return {&e.WindowTopLine, &e.CurLineStart, &e.PrevLineStart, &e.Prev2LineStart};
 }
 
 uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }

@@ -139,9 +139,17 @@ void MoveToLine(Engine& e, uint16_t line_start) {
 void GoToTextPosition(Engine& e, uint16_t p) {
   StoreLine(e);
   if (p > e.d.TextEnd - 1) p = static_cast<uint16_t>(e.d.TextEnd - 1);
-  e.CurLineStart = LineStartOf(e, p);
-  FollowVertical(e);
-  EnsureLineLoaded(e);
+  // Loading a line too long breaks it, and the position moves on with the
+  // text, perhaps into the second part: it is held where it follows.
+  e.HeldPosition = p;
+  for (;;) {
+    e.CurLineStart = LineStartOf(e, e.HeldPosition);
+    FollowVertical(e);
+    EnsureLineLoaded(e);
+    if (LineStartOf(e, e.HeldPosition) == e.CurLineStart) break;
+    StoreLine(e);
+  }
+  p = e.HeldPosition;
   // A position behind the line's end (its CR, whether an LF follows or
   // not) goes to the end: the bytes behind it are not in the line buffer.
   uint16_t end = e.CurLineStart;

@@ -46,9 +46,9 @@ struct Engine {
   uint16_t SearchRangeEnd;
   uint16_t SearchPos;
   uint16_t StatusLineStart;  // line whose number the status line shows; 0 = recount
-  // A line start that a command keeps while it stores another line: it
+  // A position that a command keeps while it loads or stores a line: it
   // follows the changes of the text as the tracked positions do.
-  uint16_t HeldLineStart;
+  uint16_t HeldPosition;
 
   // Current line: Line[1..250] is the LineBuffer, Line[251..252] its tail.
   uint8_t Line[253];

@@ -106,7 +106,7 @@ uint16_t Reset(EditorDescriptor* host) {
     e.d.ModifiedFlags = 0;
     e.d.BlockBegin = e.d.BlockEnd = base;
     for (uint16_t& m : e.Marker) m = base;
-    e.CurLineStart = e.WindowTopLine = e.HeldLineStart = base;
+    e.CurLineStart = e.WindowTopLine = e.HeldPosition = base;
     e.PrevLineStart = e.Prev2LineStart = base;
     e.LineState = 0;
     return 0;

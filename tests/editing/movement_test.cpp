@@ -261,6 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
         // (in a line that was not stored, which would drop the NULs).
         PositionCase{"NulsInTheLine", std::string("\r\na\0b\0c\0\r\n", 10), "^Q^Fc<Enter><Enter>", 2, 7,
                      "\r\nabcX\r\n"},
+        // The line is broken when it is loaded, and the text's end is
+        // in its second part.
+        PositionCase{"InTheSecondPartOfALongLine", "a\r\n" + std::string(300, 'x'), "^Q^C<Esc>", 3, 59,
+                     "a\r\n" + std::string(242, 'x') + "\r\n" + std::string(58, 'x') + "X"},
         // A marker behind a tab: the cursor leaves the tab's fillers.
         PositionCase{"BehindATab", "\tb\r\n", "<End><Left>^K0<Home>^Q0", 1, 9, "\tXb\r\n"}),
     [](const auto& p) { return std::string(p.param.name); });
