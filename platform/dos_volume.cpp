@@ -224,14 +224,14 @@ uint16_t DosVolume::Create(const std::string& name, uint16_t& handle) {
   return kDosOk;
 }
 
-uint16_t DosVolume::CreateNew(const std::string& name, uint16_t& handle) {
+uint16_t DosVolume::CreateNew(const std::string& name, uint16_t& handle, bool private_file) {
   bool ok;
   std::string path = Resolve(name, ok);
   if (!ok) return kDosInvalidDrive;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) return kDosFileExists;
   if (!typed_spelling_.empty() && Upper(typed_spelling_) == Upper(path)) path = typed_spelling_;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, private_file ? 0600 : 0666);
   if (fd < 0) return errno == EEXIST ? kDosFileExists : ErrnoToDos(errno);
   OpenFile f;
   f.fd = fd;

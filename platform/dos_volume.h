@@ -49,7 +49,8 @@ class DosVolume {
   // after every write went through; otherwise the old file stays as it was.
   uint16_t Create(const std::string& name, uint16_t& handle);
   // Function 5Bh: create a new file; fails if one of that name exists.
-  uint16_t CreateNew(const std::string& name, uint16_t& handle);
+  // A private file is readable by its owner alone, whatever the umask.
+  uint16_t CreateNew(const std::string& name, uint16_t& handle, bool private_file = false);
   // Functions 3Fh and 40h.
   uint16_t Read(uint16_t handle, uint8_t* buf, uint16_t count, uint16_t& done);
   uint16_t Write(uint16_t handle, const uint8_t* buf, uint16_t count, uint16_t& done);

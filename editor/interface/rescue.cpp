@@ -33,8 +33,9 @@ std::string WriteRescue(const std::string& base, const std::string& edited, cons
     if (UpperStr(name) == UpperStr(edited)) continue;
     uint16_t handle, done = 0;
     // Only a new file: whatever has the name already, a link above all,
-    // is left alone and the next name tried.
-    const uint16_t err = dos.CreateNew(name, handle);
+    // is left alone and the next name tried. It is the owner's alone, as
+    // the edited file may be: others may see the folder.
+    const uint16_t err = dos.CreateNew(name, handle, true);
     if (err == pc::kDosFileExists) continue;
     if (err != pc::kDosOk) return {};
     bool ok = dos.Write(handle, text, static_cast<uint16_t>(length), done) == 0 && done == length;

@@ -41,9 +41,15 @@ TEST(Rescue, WritesTheChangedTextWithTheLineBeingTyped) {
     EXPECT_TRUE(r.needed);
     EXPECT_EQ(r.written_to, f.rig.WorkPath("TEST.SAV"));
   });
+  const mode_t umask_before = umask(022);
   f.Edit("");
+  umask(umask_before);
   EXPECT_EQ(f.rig.ReadFile("TEST.SAV"), "first\r\nnew second\r\n\x1A");
   EXPECT_EQ(f.rig.ReadFile("TEST.TXT"), "first\r\nsecond\r\n");  // never over the edited file
+  // The text may be private: others get no access, whatever the umask.
+  struct stat st {};
+  ASSERT_EQ(stat(f.rig.WorkPath("TEST.SAV").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(Rescue, AnUnchangedTextWritesNothing) {
