@@ -9,8 +9,9 @@
 
 namespace pc::console {
 
-// Program start: leaves a graphics mode for 80-column colour text as tall
-// as the display (25 rows on a PC's), takes the normal attribute from the cell under the cursor (without its blink bit)
+// Program start: leaves a graphics mode for 80-column colour text, makes
+// the text mode as tall as the display (25 rows on a PC's), takes the
+// normal attribute from the cell under the cursor (without its blink bit)
 // and starts noting Ctrl-Break.
 void Startup();
 
