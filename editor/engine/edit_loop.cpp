@@ -11,9 +11,11 @@
 #include "platform/machine.h"
 
 namespace norvile {
-namespace {
 
-void Start(Engine& e) {
+void BeginEdit(Engine& e) {
+  // Stays set when the program ends from inside the loop, so that the text
+  // can still be rescued from the working state.
+  e.Editing = 1;
   e.at(e.d.TextEnd) = 0x0D;
   e.at(static_cast<uint16_t>(e.d.TextEnd + 1)) = 0x0A;
   ++e.d.TextEnd;
@@ -34,6 +36,8 @@ void Start(Engine& e) {
   GoToTextPosition(e, static_cast<uint16_t>(e.d.TextBase + e.d.CursorOffset));
   if (e.Opt(OptGotoError)) NextError(e);
 }
+
+namespace {
 
 void Step(Engine& e) {
   // The cursor never rests inside a tab.
@@ -99,15 +103,12 @@ bool Finish(Engine& e, uint16_t code, uint16_t& result) {
 }  // namespace
 
 uint16_t EditLoop(Engine& e) {
-  // Stays set when the program ends from inside the loop, so that the text
-  // can still be rescued from the working state.
-  e.Editing = 1;
   bool started = false;
   for (;;) {
     try {
       if (!started) {
         started = true;
-        Start(e);
+        BeginEdit(e);
       }
       for (;;) Step(e);
     } catch (AbandonCommand&) {

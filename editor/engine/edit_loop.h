@@ -9,6 +9,9 @@ namespace norvile {
 
 // Runs the loop until an exit key or ^K^D; gives the exit code.
 uint16_t EditLoop(Engine& e);
+// The edit's start, before the first step: the text's closing CR LF, the
+// window, the cursor's line.
+void BeginEdit(Engine& e);
 // Ends the edit from any depth with code (repaints, stores the line, ...).
 [[noreturn]] void EndTheEdit(Engine& e, uint16_t code);
 void LeaveEditor(Engine& e);     // command 50, ^K^D

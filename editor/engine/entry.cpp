@@ -15,8 +15,7 @@ uint8_t* g_buffer = nullptr;
 
 // The entry protocol: the descriptor in, positions made absolute, the
 // operation, positions made relative again, the descriptor out.
-template <class Op>
-uint16_t Enter(EditorDescriptor* host, Op op) {
+Engine& TakeIn(EditorDescriptor* host) {
   g_buffer = host->BufferSeg;
   Engine& e = EngineOf(g_buffer);
   e.d = *host;
@@ -26,13 +25,23 @@ uint16_t Enter(EditorDescriptor* host, Op op) {
   e.d.BlockBegin = static_cast<uint16_t>(e.d.BlockBegin + base);
   e.d.BlockEnd = static_cast<uint16_t>(e.d.BlockEnd + base);
   e.d.TextLimit = static_cast<uint16_t>(e.d.TextLimit + base);
-  uint16_t result = op(e);
-  base = e.d.TextBase;
+  return e;
+}
+
+void HandBack(Engine& e, EditorDescriptor* host) {
+  uint16_t base = e.d.TextBase;
   e.d.TextEnd = static_cast<uint16_t>(e.d.TextEnd - base);
   e.d.BlockBegin = static_cast<uint16_t>(e.d.BlockBegin - base);
   e.d.BlockEnd = static_cast<uint16_t>(e.d.BlockEnd - base);
   e.d.TextLimit = static_cast<uint16_t>(e.d.TextLimit - base);
   *host = e.d;
+}
+
+template <class Op>
+uint16_t Enter(EditorDescriptor* host, Op op) {
+  Engine& e = TakeIn(host);
+  uint16_t result = op(e);
+  HandBack(e, host);
   return result;
 }
 
@@ -116,5 +125,7 @@ uint16_t Reset(EditorDescriptor* host) {
 uint16_t Edit(EditorDescriptor* host) {
   return Enter(host, [](Engine& e) { return EditLoop(e); });
 }
+
+void StartEdit(EditorDescriptor* host) { BeginEdit(TakeIn(host)); }
 
 }  // namespace norvile

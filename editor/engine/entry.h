@@ -13,6 +13,11 @@ uint16_t Reset(EditorDescriptor* host);
 // Runs the edit loop; gives the index of the exit key that ended it, or
 // FFFFh for ^K^D.
 uint16_t Edit(EditorDescriptor* host);
+// Takes the descriptor in as Edit does and runs the edit's start, but not
+// the loop: the engine is left as the loop finds it before its first key,
+// for a caller that drives the engine itself (the tests). The descriptor
+// is not handed back.
+void StartEdit(EditorDescriptor* host);
 
 // The buffer remembered at the last entry, for the services that the host
 // calls without the entry protocol (positioned write, full path).

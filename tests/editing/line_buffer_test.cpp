@@ -10,8 +10,7 @@ namespace {
 using norvile::Engine;
 
 TEST(LineBuffer, TabsAreSpreadWithFillers) {
-  EditorFixture f("ab\tx\r\n");
-  f.Edit("");
+  StartedEngine f("ab\tx\r\n");
   Engine& e = f.engine();
   EXPECT_EQ(f.LineColumns(11), std::string("ab\t\0\0\0\0\0x  ", 11));
   EXPECT_EQ(e.LoadedLineLength, 5);
@@ -21,11 +20,9 @@ TEST(LineBuffer, TabsAreSpreadWithFillers) {
 }
 
 TEST(LineBuffer, TabAtColumnEightHasNoFiller) {
-  EditorFixture f("1234567\tx\r\n\ty\r\n");
-  f.Edit("");
+  StartedEngine f("1234567\tx\r\n\ty\r\n");
   EXPECT_EQ(f.LineColumns(9), "1234567\tx");
-  EditorFixture g("\ty\r\n");
-  g.Edit("");
+  StartedEngine g("\ty\r\n");
   EXPECT_EQ(g.LineColumns(9), std::string("\t\0\0\0\0\0\0\0y", 9));
 }
 
@@ -61,8 +58,7 @@ TEST(LineBuffer, NulBytesLookLikeFillersAndAreDropped) {
 }
 
 TEST(LineBuffer, StoringAShorterLineMovesLaterPositionsBack) {
-  EditorFixture f("abcdef\r\nxyz\r\n");
-  f.Edit("");
+  StartedEngine f("abcdef\r\nxyz\r\n");
   Engine& e = f.engine();
   e.Marker[0] = static_cast<uint16_t>(e.d.TextBase + 9);
   std::memcpy(e.Line + 4, "   ", 3);  // "abc" is left of "abcdef"
@@ -72,15 +68,13 @@ TEST(LineBuffer, StoringAShorterLineMovesLaterPositionsBack) {
 }
 
 TEST(LineBuffer, StoreLineToKeepsBlanksUpToTheColumn) {
-  EditorFixture f("ab\r\n");
-  f.Edit("");
+  StartedEngine f("ab\r\n");
   norvile::StoreLineTo(f.engine(), 6);
   EXPECT_EQ(f.EngineText(), "ab   \r\n\r\n");
 }
 
 TEST(LineBuffer, DelimitersComeFromTheInstallationArea) {
-  EditorFixture f("x\r\n");
-  f.Edit("");
+  StartedEngine f("x\r\n");
   Engine& e = f.engine();
   for (char c : std::string("<>,[].*+-/$:=(){}^#\\'; \t")) EXPECT_TRUE(norvile::IsDelimiter(e, c)) << c;
   EXPECT_TRUE(norvile::IsDelimiter(e, 0));

@@ -10,12 +10,9 @@ namespace {
 
 using norvile::Engine;
 
-// An engine set up on a text, as Edit leaves it (CR LF appended).
-struct TextFixture : EditorFixture {
-  explicit TextFixture(const std::string& text, uint16_t buffer_size = 65504)
-      : EditorFixture(text, pc::Adapter::kEga, 3, buffer_size) {
-    Edit("");  // runs the start of Edit, then waits for keys
-  }
+// An engine started on a text (CR LF appended).
+struct TextFixture : StartedEngine {
+  explicit TextFixture(const std::string& text, uint16_t buffer_size = 65504) : StartedEngine(text, buffer_size) {}
   uint16_t At(int offset) { return static_cast<uint16_t>(engine().d.TextBase + offset); }
 };
 

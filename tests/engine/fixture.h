@@ -1,5 +1,6 @@
 // An editing run on the headless rig without the program around it: the
-// host's set-up, a text put into the buffer, then Edit on typed keys.
+// host's set-up, a text put into the buffer, then Edit on typed keys; or
+// an engine only started, for calling its functions directly.
 #pragma once
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/engine/engine.h"
+#include "editor/engine/entry.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/setup.h"
 #include "rig.h"
@@ -75,4 +77,16 @@ struct EditorFixture {
 
  private:
   bool stopped_ = false;
+};
+
+// The engine as Init, Reset and the edit's start leave it (the text with
+// its closing CR LF, the cursor's line loaded), without the edit loop:
+// tests call engine functions on it directly, and a command that is
+// abandoned reaches the test as a thrown AbandonCommand.
+struct StartedEngine : EditorFixture {
+  explicit StartedEngine(const std::string& text = "", uint16_t buffer_size = 65504)
+      : EditorFixture(text, pc::Adapter::kEga, 3, buffer_size) {
+    norvile::StartEdit(&desc.d);
+  }
+  int Edit(const std::string&) = delete;  // the loop is not entered
 };
