@@ -7,6 +7,7 @@
 #include "editor/editing/movement.h"
 #include "editor/editing/text.h"
 #include "editor/engine/display.h"
+#include "editor/engine/on_scope_end.h"
 #include "editor/engine/prompts.h"
 #include "editor/engine/services.h"
 
@@ -29,20 +30,6 @@ class OpenFile {
  private:
   uint16_t handle_;
   bool open_ = true;
-};
-
-// The byte at BlockEnd stands in for the ^Z behind the block while it is
-// written; it is put back however the write ends.
-class SavedByte {
- public:
-  SavedByte(uint8_t& at, uint8_t replacement) : at_(at), saved_(at) { at = replacement; }
-  ~SavedByte() { at_ = saved_; }
-  SavedByte(const SavedByte&) = delete;
-  SavedByte& operator=(const SavedByte&) = delete;
-
- private:
-  uint8_t& at_;
-  uint8_t saved_;
 };
 
 // Asks for the block file's name and completes it into BlockFilePath.
@@ -100,7 +87,12 @@ void WriteBlockFile(Engine& e) {
   TakeMessageLine(e, false);
   bool written;
   {
-    SavedByte end_byte(e.at(e.d.BlockEnd), 0x1A);
+    // The byte at BlockEnd stands in for the ^Z behind the block while it
+    // is written; it is put back however the write ends.
+    uint8_t& end_byte = e.at(e.d.BlockEnd);
+    const uint8_t saved = end_byte;
+    end_byte = 0x1A;
+    OnScopeEnd put_back([&end_byte, saved] { end_byte = saved; });
     const uint16_t length = static_cast<uint16_t>(e.d.BlockEnd - e.d.BlockBegin);
     // A standard device gets the block without the ^Z.
     const uint16_t count = handle <= 4 ? length : static_cast<uint16_t>(length + 1);

@@ -19,7 +19,6 @@ void BeginEdit(Engine& e) {
   e.at(e.d.TextEnd) = 0x0D;
   e.at(static_cast<uint16_t>(e.d.TextEnd + 1)) = 0x0A;
   ++e.d.TextEnd;
-  e.DelimiterList = WordDelimiters();
   if (e.Opt(OptResume)) return;
   e.StatusDrawn = 0;
   e.RepaintFromRow = 1;
@@ -112,12 +111,9 @@ uint16_t EditLoop(Engine& e) {
       }
       for (;;) Step(e);
     } catch (AbandonCommand&) {
-      // Temporary state of the abandoned command is put back.
-      e.DisplayEnabled = 0xFF;
-      e.DelimiterList = WordDelimiters();
+      // The command ends here; what it changed for a while was put back
+      // where it was changed.
     } catch (EndEdit& end) {
-      e.DisplayEnabled = 0xFF;
-      e.DelimiterList = WordDelimiters();
       uint16_t result;
       if (Finish(e, end.code, result)) {
         e.Editing = 0;

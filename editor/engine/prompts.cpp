@@ -2,6 +2,7 @@
 
 #include "editor/engine/display.h"
 #include "editor/engine/key_source.h"
+#include "editor/engine/on_scope_end.h"
 #include "editor/engine/services.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
@@ -77,6 +78,15 @@ void TypeInto(Engine& e, InputField& f, uint8_t c) {
   f.Text[f.Length++] = c;
   ShowInputChar(e, c);
   if (f.Length > e.FieldEnd) e.FieldEnd = f.Length;
+}
+
+// The next key of the answer. No key prefix is shown while it is typed;
+// the display is on again however the read ends (an exit key may end the
+// edit from inside it).
+Command ReadAnswerKey(Engine& e) {
+  e.DisplayEnabled = 0;
+  OnScopeEnd display_back([&e] { e.DisplayEnabled = 0xFF; });
+  return ReadCommand(e);
 }
 
 }  // namespace
@@ -179,11 +189,7 @@ void InputLine(Engine& e, InputField& f) {
   e.FirstKey = 1;
   MoveToEnd(e, f);
   for (;;) {
-    // No key prefix is shown while the answer is typed; the edit loop puts
-    // the display back on should an exit key end the edit from here.
-    e.DisplayEnabled = 0;
-    Command c = ReadCommand(e);
-    e.DisplayEnabled = 0xFF;
+    const Command c = ReadAnswerKey(e);
     if (c.kind == Command::kChar) {
       TypeInto(e, f, c.value);
       continue;
