@@ -204,33 +204,6 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   if (dropped_nul) RequestRepaint(e, e.CursorRow);
 }
 
-uint16_t LastNonBlank(const Engine& e) {
-  // Eight columns at a time over the blanks behind the text.
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  uint16_t c = kLineColumns;
-  while (c >= 8) {
-    uint64_t v;
-    std::memcpy(&v, e.Line + c - 7, 8);
-    if (v != kBlanks) break;
-    c = static_cast<uint16_t>(c - 8);
-  }
-  for (; c >= 1; --c)
-    if (e.Line[c] != ' ') return c;
-  return 0;
-}
-
-uint16_t BufferToText(const Engine& e, uint16_t col) {
-  uint16_t p = e.CurLineStart;
-  for (uint16_t c = 1; c < col && c <= kLineTail; ++c)
-    if (e.Line[c] != 0x00) ++p;
-  return p;
-}
-
-uint16_t CursorTextPos(const Engine& e) {
-  uint16_t end = ContentEnd(e);
-  return BufferToText(e, e.CursorPtr < end ? e.CursorPtr : end);
-}
-
 void OpenColumn(Engine& e, uint16_t col) {
   ForEachLineBlockPos(e, [col](uint16_t& v) {
     if (v >= col) ++v;
@@ -284,13 +257,6 @@ void ClampLineBlock(Engine& e, uint16_t col) {
   ForEachLineBlockPos(e, [col](uint16_t& v) {
     if (v > col) v = col;
   });
-}
-
-bool IsDelimiter(const Engine& e, uint8_t b) {
-  const uint8_t* list = e.DelimiterList;
-  for (int i = 0; i < 32 && list[i] != 'A'; ++i)
-    if (list[i] == b) return true;
-  return false;
 }
 
 }  // namespace norvile

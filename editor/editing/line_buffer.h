@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "editor/editing/line_columns.h"
 #include "editor/engine/engine.h"
 
 namespace norvile {
@@ -13,19 +14,11 @@ constexpr int kLastContentColumn = 248;
 constexpr int kTooLongColumn = 249;
 constexpr int kForcedBreakColumn = 243;
 
-// A TAB in column col is followed by this many fillers, up to the next
-// tab stop (columns 1, 9, 17, ...).
-inline uint16_t FillersAfterTab(uint16_t col) { return static_cast<uint16_t>(7 - ((col + 7) % 8)); }
-
 // Gives whether the cursor row must be repainted.
 bool LoadLine(Engine& e);
 void EnsureLineLoaded(Engine& e);
 void StoreLine(Engine& e);
 void StoreLineTo(Engine& e, uint16_t end_col);
-uint16_t LastNonBlank(const Engine& e);
-inline uint16_t ContentEnd(const Engine& e) { return static_cast<uint16_t>(LastNonBlank(e) + 1); }
-uint16_t BufferToText(const Engine& e, uint16_t col);
-uint16_t CursorTextPos(const Engine& e);
 // Sets LineOverflow when content is pushed out of column 248.
 void OpenColumn(Engine& e, uint16_t col);
 void DeleteColumn(Engine& e, uint16_t col);
@@ -36,6 +29,5 @@ uint16_t RespreadTabs(Engine& e);
 void DrawChangedRow(Engine& e, uint16_t first_changed);
 void Retab(Engine& e);
 void ClampLineBlock(Engine& e, uint16_t col);
-bool IsDelimiter(const Engine& e, uint8_t b);
 
 }  // namespace norvile

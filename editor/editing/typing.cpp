@@ -34,12 +34,6 @@ struct LineSnapshot {
   uint16_t begin_, end_;
 };
 
-bool IsIn(const uint8_t* list, uint8_t b) {
-  for (int i = 0; i < 32 && list[i] != 'A'; ++i)
-    if (list[i] == b) return true;
-  return false;
-}
-
 // The columns of the text line at p, as the line buffer would hold them.
 void ColumnsOf(Engine& e, uint16_t p, uint8_t (&cols)[kLineColumns + 1]) {
   std::memset(cols, ' ', sizeof cols);
@@ -49,15 +43,11 @@ void ColumnsOf(Engine& e, uint16_t p, uint8_t (&cols)[kLineColumns + 1]) {
     if (b == 0x0D || b == 0x0A) break;
     cols[c++] = b;
     if (b == 0x09)
-      for (int i = 7 - ((c - 1 + 7) % 8); i > 0 && c <= kLineColumns; --i) cols[c++] = 0x00;
+      for (int i = FillersAfterTab(static_cast<uint16_t>(c - 1)); i > 0 && c <= kLineColumns; --i) cols[c++] = 0x00;
   }
 }
 
-uint16_t ContentEndOf(const uint8_t (&cols)[kLineColumns + 1]) {
-  for (uint16_t c = kLineColumns; c >= 1; --c)
-    if (cols[c] != ' ') return static_cast<uint16_t>(c + 1);
-  return 1;
-}
+uint16_t ContentEndOf(const uint8_t (&cols)[kLineColumns + 1]) { return static_cast<uint16_t>(LastNonBlankIn(cols) + 1); }
 
 // The word-right scan with the blank delimiters, from column start of the
 // line above on into the lines that follow: the smart tab's target column.
@@ -69,11 +59,11 @@ uint16_t SmartTabTarget(Engine& e, uint16_t above, uint16_t start) {
   const bool from_end = start >= ContentEndOf(cols);
   auto skip_delims = [&](uint16_t q) -> uint16_t {
     ++q;
-    while (q < kTooLongColumn && IsIn(blanks, cols[q])) ++q;
+    while (q < kTooLongColumn && InDelimiterList(blanks, cols[q])) ++q;
     return q;
   };
   uint16_t q = start;
-  while (q < kTooLongColumn && !IsIn(blanks, cols[q])) ++q;
+  while (q < kTooLongColumn && !InDelimiterList(blanks, cols[q])) ++q;
   if (q < kTooLongColumn) {
     q = skip_delims(q);
     if (q < kTooLongColumn) return q;
@@ -84,7 +74,7 @@ uint16_t SmartTabTarget(Engine& e, uint16_t above, uint16_t start) {
   while (NextLine(e, line, line)) {
     ColumnsOf(e, line, cols);
     target = 1;
-    if (!IsIn(blanks, cols[1])) return 1;
+    if (!InDelimiterList(blanks, cols[1])) return 1;
     q = skip_delims(1);
     if (q < kTooLongColumn) return q;
     if (!from_end) return ContentEndOf(cols);

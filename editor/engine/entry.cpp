@@ -7,6 +7,7 @@
 #include "editor/engine/engine.h"
 #include "editor/engine/installation_area.h"
 #include "editor/engine/video.h"
+#include "platform/machine.h"
 
 namespace norvile {
 namespace {
@@ -97,11 +98,11 @@ uint16_t Init(EditorDescriptor* host) {
     e.Line[kLineTail + 1] = 0x0A;
     e.DelimiterList = WordDelimiters();
     if (e.VideoMode == 7) {
-      e.VideoSeg = 0xB000;
+      e.VideoSeg = pc::kMonoSegment;
       e.BytesPerRow = 160;
       e.Retrace = 0;
     } else {
-      e.VideoSeg = 0xB800;
+      e.VideoSeg = pc::kColourSegment;
       e.BytesPerRow = (e.VideoMode == 0 || e.VideoMode == 1) ? 80 : 160;
       e.Retrace = e.screen.Retrace;
     }

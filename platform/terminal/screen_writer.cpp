@@ -25,12 +25,6 @@ std::string WithoutPadding(std::string s) {
   return s;
 }
 
-std::string Cap(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return WithoutPadding(s);
-}
-
 void AppendNumber(std::string& out, int n) {
   char digits[12];
   int len = 0;
@@ -87,6 +81,12 @@ constexpr int kMaxShift = 8;  // characters inserted or deleted at once
 
 }  // namespace
 
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return WithoutPadding(s);
+}
+
 TerminalCaps TerminalCaps::FromTerminfo() {
   TerminalCaps c;
   const std::pair<std::string*, const char*> strings[] = {
@@ -97,9 +97,9 @@ TerminalCaps TerminalCaps::FromTerminfo() {
       {&c.cnorm, "cnorm"}, {&c.cup, "cup"},     {&c.vpa, "vpa"},     {&c.hpa, "hpa"},     {&c.cuu, "cuu"},
       {&c.cud, "cud"},     {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.ich, "ich"},     {&c.dch, "dch"},
       {&c.il, "il"},       {&c.dl, "dl"},       {&c.setaf, "setaf"}, {&c.setab, "setab"},
-      {&c.csr, "csr"},     {&c.ind, "ind"},
+      {&c.csr, "csr"},     {&c.ind, "ind"},     {&c.bel, "bel"},
   };
-  for (const auto& [field, name] : strings) *field = Cap(name);
+  for (const auto& [field, name] : strings) *field = Capability(name);
   c.bce = tigetflag("bce") > 0;
   c.am = tigetflag("am") > 0;
   c.xenl = tigetflag("xenl") > 0;

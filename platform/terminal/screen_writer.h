@@ -45,7 +45,7 @@ constexpr unsigned Flags(Look l) { return static_cast<unsigned>(l >> 26 & 15); }
 // The terminal's strings, as terminfo gives them (empty when it has none).
 struct TerminalCaps {
   std::string cr, home, clear, el, cuu1, cud1, cub1, cuf1, ich1, dch1, il1, dl1, sc, rc, ind;
-  std::string sgr0, bold, blink, rev, smul, civis, cnorm;
+  std::string sgr0, bold, blink, rev, smul, civis, cnorm, bel;
   // With parameters, expanded through terminfo's parameter language.
   std::string cup, vpa, hpa, cuu, cud, cuf, cub, ich, dch, il, dl, setaf, setab, csr;
   bool bce = false;   // erasing fills with the current background
@@ -57,10 +57,16 @@ struct TerminalCaps {
   static TerminalCaps FromTerminfo();
 };
 
+// One string capability of the current terminal (after setupterm), empty
+// when it has none. The strings are written as they stand, not through
+// tputs, so padding delays ("$<5>") are left out.
+std::string Capability(const char* name);
+
 class ScreenWriter {
  public:
   // Glyphs are written in the terminal's character set.
   explicit ScreenWriter(const TerminalCaps& caps, const Charset& charset = Charset());
+  const TerminalCaps& caps() const { return caps_; }
 
   // The part of the terminal that is drawn, and whether the terminal
   // reaches beyond it (then lines and characters are never shifted, which

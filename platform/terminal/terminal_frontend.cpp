@@ -154,21 +154,6 @@ termios RawModes(termios t) {
   return t;
 }
 
-std::string Capability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  // These strings are written as they stand, not through tputs, so the
-  // padding delays that some descriptions hold ("$<5>" in vt100's cup)
-  // would show as text. Terminals at today's speeds need no padding.
-  std::string out = s;
-  for (size_t at = out.find("$<"); at != std::string::npos; at = out.find("$<", at)) {
-    const size_t end = out.find('>', at);
-    if (end == std::string::npos) break;
-    out.erase(at, end - at + 1);
-  }
-  return out;
-}
-
 // PC colour numbers to the terminal's: the PC counts blue, green, red
 // where the terminal counts red, green, blue; bit 3 is the bright half.
 constexpr int kPcToTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -202,7 +187,7 @@ bool TerminalFrontend::Start(std::string& error) {
 
   const TerminalCaps caps = TerminalCaps::FromTerminfo();
   colours_ = caps.setaf.empty() ? 0 : caps.colours;
-  bell_ = Capability("bel");
+  bell_ = caps.bel;
 
   // What the handlers of faults write before they give the modes back.
   reset_ = caps.sgr0 + caps.cnorm + "\r\n";
@@ -245,9 +230,10 @@ void TerminalFrontend::GiveBack(int row, int col) {
   std::string out;
   writer_->ResetRegion(out);
   writer_->ResetPen(out);
-  if (!writer_->cursor_shown()) out += Capability("cnorm");
-  if (std::string cup = Capability("cup"); !cup.empty())
-    out += tiparm(cup.c_str(), std::clamp(row, 0, term_rows_ - 1), std::clamp(col, 0, term_cols_ - 1));
+  const TerminalCaps& caps = writer_->caps();
+  if (!writer_->cursor_shown()) out += caps.cnorm;
+  if (!caps.cup.empty())
+    out += tiparm(caps.cup.c_str(), std::clamp(row, 0, term_rows_ - 1), std::clamp(col, 0, term_cols_ - 1));
   out += "\r\n";
   Write(out);
   g_reset_length = 0;

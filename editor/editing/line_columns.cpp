@@ -1,0 +1,42 @@
+#include "editor/editing/line_columns.h"
+
+#include <cstring>
+
+#include "editor/engine/area_layout.h"
+
+namespace norvile {
+
+uint16_t LastNonBlankIn(const uint8_t* cols) {
+  // Eight columns at a time over the blanks behind the text.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  uint16_t c = kLineColumns;
+  while (c >= 8) {
+    uint64_t v;
+    std::memcpy(&v, cols + c - 7, 8);
+    if (v != kBlanks) break;
+    c = static_cast<uint16_t>(c - 8);
+  }
+  for (; c >= 1; --c)
+    if (cols[c] != ' ') return c;
+  return 0;
+}
+
+uint16_t BufferToText(const Engine& e, uint16_t col) {
+  uint16_t p = e.CurLineStart;
+  for (uint16_t c = 1; c < col && c <= kLineTail; ++c)
+    if (e.Line[c] != 0x00) ++p;
+  return p;
+}
+
+uint16_t CursorTextPos(const Engine& e) {
+  uint16_t end = ContentEnd(e);
+  return BufferToText(e, e.CursorPtr < end ? e.CursorPtr : end);
+}
+
+bool InDelimiterList(const uint8_t* list, uint8_t b) {
+  for (size_t i = 0; i < kDelimitersSize && list[i] != kDelimitersEnd; ++i)
+    if (list[i] == b) return true;
+  return false;
+}
+
+}  // namespace norvile
