@@ -8,6 +8,7 @@ void HeadlessFrontend::Then(std::function<void()> fn) { script_.emplace_back(std
 
 void HeadlessFrontend::Pump(Machine& m, bool block) {
   if (!block) return;
+  if (on_wait_) on_wait_();
   if (next_ >= script_.size()) throw ScriptEnd{};
   Item item = std::move(script_[next_++]);
   if (auto* keys = std::get_if<std::vector<uint16_t>>(&item)) {

@@ -24,6 +24,9 @@ class HeadlessFrontend : public Frontend {
   // been handled and the screen is up to date).
   void Then(std::function<void()> fn);
   bool ScriptDone() const { return next_ >= script_.size(); }
+  // Runs fn each time the machine waits for input, before the script goes
+  // on: the tests check the program's state there.
+  void OnEveryWait(std::function<void()> fn) { on_wait_ = std::move(fn); }
 
   void Pump(Machine& m, bool block) override;
   void Beep() override { ++beeps; }
@@ -44,6 +47,7 @@ class HeadlessFrontend : public Frontend {
   using Item = std::variant<std::vector<uint16_t>, std::function<void()>>;
   std::vector<Item> script_;
   size_t next_ = 0;
+  std::function<void()> on_wait_;
 };
 
 }  // namespace pc

@@ -10,7 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "editor/engine/entry.h"
+#include "invariants.h"
 #include "shell/driver.h"
 
 namespace rig {
@@ -73,6 +76,11 @@ Rig::Rig(pc::Adapter adapter) {
   std::filesystem::create_directory(root_ + "/work");
   machine_ = std::make_unique<pc::Machine>(frontend_, adapter, std::make_unique<pc::DosVolume>(root_, "/work"));
   pc::InstallPc(machine_.get());
+  // Every test checks the engine's rules each time the program waits.
+  frontend_.OnEveryWait([this] {
+    const std::string broken = invariants::Broken(*machine_);
+    if (!broken.empty()) ADD_FAILURE() << "while the program waits for a key: " << broken;
+  });
 }
 
 Rig::~Rig() {

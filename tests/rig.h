@@ -1,5 +1,7 @@
 // The headless rig for tests: a stand-in PC with scripted keys, a test
 // clock and a temporary drive C:, plus helpers to write keys readably.
+// Whenever the program waits for a key, the engine's rules are checked
+// (invariants.h); a broken one fails the test.
 #pragma once
 
 #include <cstdint>

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "editor/engine/display.h"
 #include "engine/fixture.h"
+#include "invariants.h"
 
 namespace window_check {
 
@@ -19,17 +19,6 @@ inline int LineIndex(norvile::Engine& e, uint16_t p) {
   for (uint16_t q = e.d.TextBase; q < p; ++q)
     if (e.at(q) == 0x0A) ++n;
   return n;
-}
-
-// The cells of one screen row, character and attribute bytes.
-inline std::string Cells(pc::Machine& m, int row) {
-  std::string s;
-  for (int c = 0; c < 80; ++c) {
-    const uint16_t cell = m.Cell(row, c);
-    s += static_cast<char>(cell & 0xFF);
-    s += static_cast<char>(cell >> 8);
-  }
-  return s;
 }
 
 // While Edit waits for a key: the cursor rules hold, the status line shows
@@ -57,21 +46,8 @@ inline void ExpectWindowAsRepainted(EditorFixture& f, const std::string& context
   EXPECT_EQ(status.substr(16, 4), "Col ");
   EXPECT_EQ(std::stoi(status.substr(20, 3)), e.HScroll + e.CursorCol + 1);
 
-  std::vector<std::string> shown;
-  for (int r = 1; r <= e.WinLastRow; ++r) shown.push_back(Cells(m, e.OutWin[1] + r));
-  e.RepaintFromRow = 1;
-  norvile::FinishRepaint(e);
-  norvile::DrawCursorRow(e);
-  norvile::PlaceCursor(e);
-  int first = 0, differing = 0;
-  for (int r = 1; r <= e.WinLastRow; ++r) {
-    if (shown[static_cast<size_t>(r - 1)] == Cells(m, e.OutWin[1] + r)) continue;
-    if (!first) first = r;
-    ++differing;
-  }
-  if (differing)
-    ADD_FAILURE() << differing << " window row(s) differ from a fresh repaint, the first is row " << first
-                  << ", which should show \"" << f.Row(e.OutWin[1] + first) << "\"";
+  const std::string differing = invariants::WindowDiffersFromRepaint(e, m);
+  if (!differing.empty()) ADD_FAILURE() << differing;
 }
 
 // Runs Edit on groups of keys (separated by |), each typed when the

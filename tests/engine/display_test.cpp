@@ -31,7 +31,7 @@ TEST(Rows, BlockHighlightUpToTheRowEndWhenItCoversTheCR) {
   EXPECT_EQ(f.Attr(3, 1), kBlockAttr);
   EXPECT_EQ(f.Attr(3, 2), kNormalAttr);
   EXPECT_EQ(f.Attr(3, 79), kNormalAttr);
-  EditorFixture g("top\r\nabc\r\n");
+  EditorFixture g("top\r\nabc\r\ndef\r\nghi\r\n");
   g.desc.d.BlockBegin = 6;
   g.desc.d.BlockEnd = 12;
   g.Edit("");

@@ -16,68 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "editor/engine/display.h"
-#include "editor/engine/engine.h"
 #include "editor/engine/entry.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/driver.h"
+#include "tests/invariants.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
 void CheckEngine(pc::Machine& m) {
-  uint8_t* buffer = norvile::RememberedBuffer();
-  if (!buffer) return;
-  norvile::Engine& e = norvile::EngineOf(buffer);
-  if (!e.Editing) return;
-  const uint16_t lo = e.d.TextBase, hi = e.d.TextEnd;
-  if (e.at(static_cast<uint16_t>(hi - 1)) != 0x0D || e.at(hi) != 0x0A) Fail("text does not end with CR LF");
-  for (uint16_t p : {e.d.BlockBegin, e.d.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3],
-                     e.WindowTopLine, e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
-    if (p < lo || p > hi) Fail("tracked position outside the text");
-  if (e.CursorPtr < 1 || e.CursorPtr > 250) Fail("cursor outside the line buffer");
-  if ((e.LineState & norvile::kLineLoaded) && !e.LineTooLong && (e.Line[249] != ' ' || e.Line[250] != ' '))
-    Fail("line buffer content beyond column 248");
-  // With nothing pending, the text rows are what a fresh repaint draws.
-  // (A message that ran into the text rows covers them until it is done.)
-  if (e.RepaintFromRow <= e.WinLastRow || !e.DisplayEnabled || (e.LineState & norvile::kMessageHeld) ||
-      e.MessageRows)
-    return;
-  uint8_t* mem = m.VideoMemory(e.VideoSeg);
-  std::vector<uint8_t> before(mem, mem + 4000);
-  uint8_t row, col;
-  m.GetCursor(row, col);
-  const uint8_t attr = e.CurAttr, index = e.CurAttrIndex, draw_row = e.DrawRow;
-  e.RepaintFromRow = 1;
-  norvile::FinishRepaint(e);
-  const bool same = std::memcmp(before.data(), mem, 4000) == 0;
-  if (!same) {
-    for (int r = 0; r < 25; ++r) {
-      if (std::memcmp(before.data() + r * 160, mem + r * 160, 160) == 0) continue;
-      std::string was, fresh;
-      for (int c = 0; c < 80; ++c) {
-        was += static_cast<char>(before[r * 160 + 2 * c]);
-        fresh += static_cast<char>(mem[r * 160 + 2 * c]);
-      }
-      std::fprintf(stderr, "row %d (cursor row %d):\n shown [%s]\n fresh [%s]\n", r, e.CursorRow, was.c_str(),
-                   fresh.c_str());
-      for (int c = 0; c < 80; ++c)
-        if (before[r * 160 + 2 * c + 1] != mem[r * 160 + 2 * c + 1])
-          std::fprintf(stderr, " column %d attribute %02X, fresh %02X\n", c, before[r * 160 + 2 * c + 1],
-                       mem[r * 160 + 2 * c + 1]);
-    }
-  }
-  std::memcpy(mem, before.data(), 4000);
-  m.SetCursor(row, col);
-  e.CurAttr = attr;
-  e.CurAttrIndex = index;
-  e.DrawRow = draw_row;
-  if (!same) Fail("window rows differ from a fresh repaint");
+  const std::string broken = invariants::Broken(m);
+  if (broken.empty()) return;
+  std::fprintf(stderr, "invariant broken: %s\n", broken.c_str());
+  std::abort();
 }
 
 std::string TempRoot() {
