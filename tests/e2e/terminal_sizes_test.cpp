@@ -102,6 +102,7 @@ TEST_P(Sizes, TheWindowFillsTheTerminalAndPagesByItsHeight) {
 }
 
 class Resizes : public Feature {};
+class ShortTerminal : public Feature {};
 
 // The rows of the screen below the status line.
 std::vector<std::string> TextRows(Session& s, int rows) {
@@ -160,6 +161,27 @@ TEST_P(Resizes, HelpInATallTerminalLeavesTheTextRowsAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Resizes, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
+
+TEST_P(ShortTerminal, FollowsTheCursorUpAndDown) {
+  // Six rows show part of the nine that the screen has at least.
+  Session s(GetParam(), 40, 6);
+  s.WriteFile("long.txt", NumberedText(100));
+  s.Start({"long.txt"});
+  ASSERT_TRUE(s.WaitFor(1, 0, Shown(1, 40))) << s.Screen();
+  ASSERT_TRUE(CursorOn(s, 1, 0));
+  // The window's lowest row (row 7) comes into view with a row below it.
+  s.Press(Key::kEnd, true);
+  ASSERT_TRUE(CursorOn(s, 4, 0));
+  EXPECT_EQ(s.Row(4), Shown(7, 40)) << s.Screen();
+  EXPECT_EQ(s.Row(5), Shown(8, 40));
+  s.Press(Key::kHome, true);
+  ASSERT_TRUE(CursorOn(s, 1, 0));
+  EXPECT_TRUE(s.WaitFor(0, 6, "Line 1 ")) << s.Screen();
+  s.Send(kAltX);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ShortTerminal, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
 
 std::string SizeName(const ::testing::TestParamInfo<std::tuple<TerminalKind, Size>>& info) {
   const auto& [kind, size] = info.param;
