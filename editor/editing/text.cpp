@@ -4,8 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "editor/engine/prompts.h"
-#include "editor/engine/video.h"
 
 namespace norvile {
 
@@ -35,7 +33,10 @@ uint16_t LineStartOf(Engine& e, uint16_t p) {
   return lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
 }
 
-void OutOfSpace(Engine& e) { FailWith(e, "ERROR: Out of space"); }
+void OutOfSpace(Engine& e) {
+  NoticeText(e, TextNotice::kOutOfSpace);
+  throw AbandonCommand{};  // the notice abandons the command itself
+}
 
 namespace {
 
@@ -92,7 +93,7 @@ void ShiftErrorList(Engine& e, uint16_t pos, int32_t n) {
   if (e.CurLineStart != line || line + e.LoadedLineLength > e.d.TextEnd)
     e.LineState &= static_cast<uint8_t>(~kLineLoaded);
   e.RepaintFromRow = 1;
-  Beep(e);
+  NoticeText(e, TextNotice::kRefusedChange);
   throw AbandonCommand{};
 }
 
@@ -107,13 +108,7 @@ void ShiftText(Engine& e, uint16_t pos, int32_t n) {
     std::memmove(e.buf + pos + n, e.buf + pos, static_cast<size_t>(end - pos + 1));
     e.d.TextEnd = static_cast<uint16_t>(new_end);
     const uint16_t free_bytes = static_cast<uint16_t>(e.d.TextLimit - new_end);
-    if (free_bytes < kLowSpaceMargin) {
-      TakeMessageLine(e, false);
-      WriteError(e, "WARNING: ");
-      WriteNumber(e, free_bytes);
-      WriteText(e, " byte(s) left");
-      e.LineState |= kMessageHeld;
-    }
+    if (free_bytes < kLowSpaceMargin) NoticeText(e, TextNotice::kLowSpace, free_bytes);
   } else {
     const uint16_t m = static_cast<uint16_t>(-n);
     const size_t moved = static_cast<size_t>(end - (pos + m) + 1);

@@ -123,8 +123,6 @@ uint16_t EditLoop(Engine& e) {
   }
 }
 
-void EndTheEdit(Engine&, uint16_t code) { throw EndEdit{code}; }
-
 void LeaveEditor(Engine& e) { EndTheEdit(e, 0xFFFF); }
 
 void InsertControlChar(Engine& e) {
@@ -139,7 +137,5 @@ void InsertControlChar(Engine& e) {
   if (k == ' ') return;
   TypeChar(e, k);
 }
-
-void NoCommand(Engine&) {}
 
 }  // namespace norvile

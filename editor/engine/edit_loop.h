@@ -12,10 +12,7 @@ uint16_t EditLoop(Engine& e);
 // The edit's start, before the first step: the text's closing CR LF, the
 // window, the cursor's line.
 void BeginEdit(Engine& e);
-// Ends the edit from any depth with code (repaints, stores the line, ...).
-[[noreturn]] void EndTheEdit(Engine& e, uint16_t code);
 void LeaveEditor(Engine& e);     // command 50, ^K^D
 void InsertControlChar(Engine& e);  // command 62, ^P
-void NoCommand(Engine& e);       // placeholders
 
 }  // namespace norvile

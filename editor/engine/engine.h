@@ -144,6 +144,16 @@ struct AbandonCommand {};
 struct EndEdit {
   uint16_t code;
 };
+// Ends Edit from any depth with code; the edit loop then repaints, stores
+// the line and hands the text back.
+[[noreturn]] inline void EndTheEdit(Engine&, uint16_t code) { throw EndEdit{code}; }
+
+// What the text layer has to tell the user while it changes the text. It
+// knows nothing of the screen: the prompts show the notice (prompts.cpp).
+// Out of space abandons the command; low space is a warning held until
+// the next key; a refused change beeps.
+enum class TextNotice { kOutOfSpace, kLowSpace, kRefusedChange };
+void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes = 0);
 
 // The engine's state for a buffer (its reserved area).
 inline Engine& EngineOf(uint8_t* buffer) { return *reinterpret_cast<Engine*>(buffer); }

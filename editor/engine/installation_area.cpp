@@ -1,6 +1,5 @@
 #include "editor/engine/installation_area.h"
 
-#include "editor/engine/edit_loop.h"
 #include "editor/engine/shipped_area.h"
 
 namespace norvile {
@@ -10,6 +9,8 @@ namespace norvile {
 // kShippedArea, so that no second copy of the area (and of its marker)
 // lands in the program.
 [[gnu::used]] constinit std::array<uint8_t, kAreaSize> InstallationArea = ShippedArea();
+
+void NoCommand(Engine&) {}
 
 Handler HandlerFor(int command) {
   const uint8_t* h = InstallationArea.data() + kHandlersOffset + 2 * command;

@@ -19,6 +19,9 @@ inline const uint8_t* PrimaryTable() { return InstallationArea.data() + kPrimary
 inline const uint8_t* WordDelimiters() { return InstallationArea.data() + kDelimitersOffset; }
 inline const uint8_t* BlankDelimiters() { return WordDelimiters() + kBlankDelimitersIndex; }
 
+// The routine of a command number that has none: does nothing.
+void NoCommand(Engine& e);
+
 // The routine that the handler table names for a CommandCode.
 Handler HandlerFor(int command);
 

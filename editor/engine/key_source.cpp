@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "editor/engine/edit_loop.h"
 #include "editor/engine/installation_area.h"
 #include "editor/engine/video.h"
 

@@ -178,6 +178,19 @@ void FailWith(Engine& e, const char* message) {
   throw AbandonCommand{};
 }
 
+void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes) {
+  if (notice == TextNotice::kOutOfSpace) FailWith(e, "ERROR: Out of space");
+  if (notice == TextNotice::kRefusedChange) {
+    Beep(e);
+    return;
+  }
+  TakeMessageLine(e, false);
+  WriteError(e, "WARNING: ");
+  WriteNumber(e, free_bytes);
+  WriteText(e, " byte(s) left");
+  e.LineState |= kMessageHeld;
+}
+
 void InterruptCheck(Engine& e, uint8_t first_key) {
   if (first_key == 0x15) FailWith(e, "*** INTERRUPTED");
 }
