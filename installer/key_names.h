@@ -22,6 +22,7 @@ struct KeyName {
   uint8_t scan;
 };
 
+// clang-format off
 constexpr auto kKeyNames = std::to_array<KeyName>({
     {"^A", 0x01, 0}, {"^B", 0x02, 0}, {"^C", 0x03, 0}, {"^D", 0x04, 0}, {"^E", 0x05, 0},
     {"^F", 0x06, 0}, {"^G", 0x07, 0}, {"^H", 0x08, 0}, {"^I", 0x09, 0}, {"^J", 0x0A, 0},
@@ -57,6 +58,7 @@ constexpr auto kKeyNames = std::to_array<KeyName>({
     {"Alt-1", 0, 0x78}, {"Alt-2", 0, 0x79}, {"Alt-3", 0, 0x7A}, {"Alt-4", 0, 0x7B}, {"Alt-5", 0, 0x7C},
     {"Alt-6", 0, 0x7D}, {"Alt-7", 0, 0x7E}, {"Alt-8", 0, 0x7F}, {"Alt-9", 0, 0x80}, {"Alt-0", 0, 0x81},
 });
+// clang-format on
 
 // The word for a command without a key (the placeholder entry).
 constexpr std::string_view kNoKey = "none";

@@ -8,6 +8,7 @@
 namespace norvile {
 
 // Attributes by role, in this order: normal, highlight, block, error.
+// clang-format off
 struct AttributeSet {
   uint8_t attr[4];
 };
@@ -73,6 +74,7 @@ struct EditorDescriptor {
   uint16_t BlockEnd;
   uint16_t ModifiedFlags;
 };
+// clang-format on
 
 // Offset of the first text byte in the buffer: the engine's working state
 // lives below it.
