@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-
 namespace norvile {
 
 bool NextLine(Engine& e, uint16_t p, uint16_t& next) {
