@@ -189,13 +189,17 @@ void BM_SearchMissingText(benchmark::State& state) {
 BENCHMARK(BM_SearchMissingText)->DenseRange(0, 2);
 
 // ^Q^A e, o, options GN: every e replaced by o, with the answers taken
-// from the pending keys. With a key waiting as well the matches are
-// neither shown nor the window repainted until the end.
+// from the pending keys. With no picture asked for in between (a run
+// shorter than a terminal's frame interval), with a key waiting as well
+// (the matches are neither shown nor the window repainted until the end),
+// and with a picture of every match.
 void BM_ReplaceEveryEByO(benchmark::State& state) {
-  const bool key_waiting = state.range(0) != 0;
-  state.SetLabel(key_waiting ? "keys waiting" : "no keys waiting");
+  const bool key_waiting = state.range(0) == 1;
+  const bool every_frame = state.range(0) == 2;
+  state.SetLabel(key_waiting ? "keys waiting" : every_frame ? "every match shown" : "no keys waiting");
   const std::string& text = SampleText();
   InsideEditor("", [&](norvile::Engine& e) {
+    dynamic_cast<pc::HeadlessFrontend&>(pc::Pc().frontend()).frame_every = every_frame ? 1 : 0;
     for (auto _ : state) {
       state.PauseTiming();
       PutBack(e, text);
@@ -215,7 +219,7 @@ void BM_ReplaceEveryEByO(benchmark::State& state) {
     state.counters["matches"] = static_cast<double>(std::count(text.begin(), text.end(), 'e'));
   });
 }
-BENCHMARK(BM_ReplaceEveryEByO)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceEveryEByO)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // ^K^C of a marked block of 20,000 bytes to the end of a 39,000-byte text.
 void BM_CopyBlock20000(benchmark::State& state) {

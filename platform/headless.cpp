@@ -7,7 +7,10 @@ void HeadlessFrontend::Keys(std::vector<uint16_t> key_words) { script_.emplace_b
 void HeadlessFrontend::Then(std::function<void()> fn) { script_.emplace_back(std::move(fn)); }
 
 void HeadlessFrontend::Pump(Machine& m, bool block) {
-  if (!block) return;
+  if (!block) {
+    if (on_frame && !m.FramesHeld()) on_frame(m);
+    return;
+  }
   if (on_wait_) on_wait_();
   if (next_ >= script_.size()) throw ScriptEnd{};
   Item item = std::move(script_[next_++]);

@@ -35,6 +35,9 @@ class HeadlessFrontend : public Frontend {
   DateTime Now() override { return now; }
   int DisplayRows() override { return display_rows; }
   void Sleep(uint32_t microseconds) override;
+  // Every frame_every-th question is answered yes (0: never), as a
+  // terminal answers once its interval has passed.
+  bool FrameDue() override { return frame_every > 0 && ++frame_questions % frame_every == 0; }
 
   DateTime now{2026, 12, 22, 9, 30, 0, 0};
   int display_rows = 25;  // a test may resize the display
@@ -42,6 +45,11 @@ class HeadlessFrontend : public Frontend {
   int print_jobs = 0;
   std::string printed;
   uint64_t slept_us = 0;
+  int frame_every = 1;
+  int frame_questions = 0;
+  // Called where long work lets a terminal draw a picture (frames not
+  // held): what a terminal could show at that moment.
+  std::function<void(Machine&)> on_frame;
 
  private:
   using Item = std::variant<std::vector<uint16_t>, std::function<void()>>;

@@ -59,6 +59,9 @@ class Frontend {
   virtual void Pump(Machine& m, bool block) = 0;
   // The BIOS beep.
   virtual void Beep() {}
+  // Whether a picture would go out now if the machine let the front end
+  // draw: long work that can leave out drawing that no picture shows asks.
+  virtual bool FrameDue() { return true; }
   // One byte written to the printer handle.
   virtual void PrinterByte(uint8_t) {}
   // The printer handle is closed at the end of a print command.
@@ -178,6 +181,11 @@ class Machine {
   // Called when the screen changed a lot and long work goes on: lets the
   // front end show progress (at most about every 30 ms on a terminal).
   void Tick() { frontend_->Pump(*this, false); }
+  // While frames are held, long work draws no picture (keys still come
+  // in): video memory may then show what no picture is to show.
+  bool FrameDue() { return frontend_->FrameDue(); }
+  void HoldFrames(bool hold) { frames_held_ = hold; }
+  bool FramesHeld() const { return frames_held_; }
 
  private:
   void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
@@ -212,6 +220,7 @@ class Machine {
   std::deque<uint16_t> keys_;
   uint8_t shift_state_ = 0;
   bool ctrl_break_ = false;
+  bool frames_held_ = false;
   uint32_t heap_free_ = 0x60000;
   std::vector<std::unique_ptr<uint8_t[]>> heap_;
 };

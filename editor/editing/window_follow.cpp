@@ -60,7 +60,11 @@ void FollowHorizontal(Engine& e) {
   e.RepaintFromRow = 1;
 }
 
-void FollowVertical(Engine& e) {
+namespace {
+
+// The window follows the cursor to CurLineStart; line, when given, is a
+// line at or before it shown on window row row.
+void Follow(Engine& e, uint16_t line = 0, int row = 0) {
   if (!e.DisplayEnabled) return;
   if (e.WindowTopLine < e.d.TextBase) e.WindowTopLine = e.d.TextBase;
   const int R = e.WinLastRow;
@@ -84,7 +88,11 @@ void FollowVertical(Engine& e) {
     }
     return;
   }
-  const int r = 1 + LinesBetween(e, e.WindowTopLine, e.CurLineStart, 256);
+  if (row < 1 || line < e.WindowTopLine || line > e.CurLineStart) {
+    line = e.WindowTopLine;
+    row = 1;
+  }
+  const int r = row + LinesBetween(e, line, e.CurLineStart, 257 - row);
   if (r < R) {
     e.CursorRow = static_cast<uint8_t>(r);
     return;
@@ -124,27 +132,24 @@ void FollowVertical(Engine& e) {
   e.WindowTopLine = top;
   e.RepaintFromRow = 1;
   e.RedrawFlag = 0xFF;
-  FollowVertical(e);
+  Follow(e);
 }
 
-void MoveToLine(Engine& e, uint16_t line_start) {
-  e.CurLineStart = line_start;
-  e.RedrawFlag = 0;
-  e.ScrollHint = 0xFF;
-  FollowVertical(e);
-  e.ScrollHint = 0;
-  EnsureLineLoaded(e);
-}
-
-void GoToTextPosition(Engine& e, uint16_t p) {
+void GoTo(Engine& e, uint16_t p, bool row_kept) {
+  const uint16_t line = e.CurLineStart;
+  const int row = row_kept && p >= line ? e.CursorRow : 0;
   StoreLine(e);
   if (p > e.d.TextEnd - 1) p = static_cast<uint16_t>(e.d.TextEnd - 1);
   // Loading a line too long breaks it, and the position moves on with the
-  // text, perhaps into the second part: it is held where it follows.
+  // text, perhaps into the second part: it is held where it follows. After
+  // a break the row is counted from the window's top again.
   e.HeldPosition = p;
-  for (;;) {
+  for (bool first = true;; first = false) {
     e.CurLineStart = LineStartOf(e, e.HeldPosition);
-    FollowVertical(e);
+    if (first)
+      Follow(e, line, row);
+    else
+      Follow(e);
     EnsureLineLoaded(e);
     if (LineStartOf(e, e.HeldPosition) == e.CurLineStart) break;
     StoreLine(e);
@@ -152,13 +157,20 @@ void GoToTextPosition(Engine& e, uint16_t p) {
   p = e.HeldPosition;
   // A position behind the line's end (its CR, whether an LF follows or
   // not) goes to the end: the bytes behind it are not in the line buffer.
-  uint16_t end = e.CurLineStart;
-  while (end < p && e.at(end) != 0x0D && e.at(end) != 0x0A) ++end;
+  const uint8_t* text = e.buf + e.CurLineStart;
+  size_t before = p - e.CurLineStart;
+  for (int stop : {0x0D, 0x0A})
+    if (const void* at = std::memchr(text, stop, before)) before = static_cast<size_t>(static_cast<const uint8_t*>(at) - text);
   // Every byte of the line takes a column, a NUL of the text too; only a
   // tab's fillers are passed over. After a tab the cursor stops on its
   // first filler, which the edit loop leaves to the right.
-  int remaining = end - e.CurLineStart;
+  int remaining = static_cast<int>(before);
   uint16_t col = 1, fillers = 0;
+  if (!std::memchr(text, 0x09, before)) {
+    // Without a tab every byte is one column.
+    col = static_cast<uint16_t>(1 + std::min(remaining, kTooLongColumn - 1));
+    remaining = 0;
+  }
   while (remaining > 0 && col < kTooLongColumn) {
     if (fillers > 0) {
       --fillers;
@@ -171,5 +183,21 @@ void GoToTextPosition(Engine& e, uint16_t p) {
   e.CursorPtr = col;
   FollowHorizontal(e);
 }
+
+}  // namespace
+
+void FollowVertical(Engine& e) { Follow(e); }
+
+void MoveToLine(Engine& e, uint16_t line_start) {
+  e.CurLineStart = line_start;
+  e.RedrawFlag = 0;
+  e.ScrollHint = 0xFF;
+  FollowVertical(e);
+  e.ScrollHint = 0;
+  EnsureLineLoaded(e);
+}
+
+void GoToTextPosition(Engine& e, uint16_t p) { GoTo(e, p, false); }
+void GoToLaterTextPosition(Engine& e, uint16_t p) { GoTo(e, p, true); }
 
 }  // namespace norvile

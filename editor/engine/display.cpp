@@ -229,7 +229,46 @@ uint16_t ComposeTextRow(Engine& e, uint16_t p) {
 
 }  // namespace
 
+namespace {
+
+// The cursor row's last drawing left out while the cursor row is held:
+// what it is drawn from, so that it can still be drawn as it would have
+// been when a picture is to show it.
+struct HeldCursorRow {
+  bool pending;
+  uint8_t line[sizeof Engine::Line];
+  uint16_t block_begin, block_end, hscroll;
+  uint8_t row;
+};
+HeldCursorRow g_held_row;
+
+void Exchange(Engine& e, HeldCursorRow& h) {
+  std::swap_ranges(e.Line, e.Line + sizeof e.Line, h.line);
+  std::swap(e.LineBlockBegin, h.block_begin);
+  std::swap(e.LineBlockEnd, h.block_end);
+  std::swap(e.HScroll, h.hscroll);
+  std::swap(e.CursorRow, h.row);
+}
+
+void DrawHeldCursorRow(Engine& e) {
+  HeldCursorRow& h = g_held_row;
+  if (!h.pending) return;
+  h.pending = false;
+  Exchange(e, h);
+  SetCursor(e, 0, e.CursorRow);
+  CopyRow(e, ComposeCursorCells(e, 0));
+  Exchange(e, h);
+}
+
+}  // namespace
+
 void DrawCursorRow(Engine& e) {
+  if (e.CursorRowHeld) {
+    HeldCursorRow& h = g_held_row;
+    h = {true, {}, e.LineBlockBegin, e.LineBlockEnd, e.HScroll, e.CursorRow};
+    std::memcpy(h.line, e.Line, sizeof e.Line);
+    return;
+  }
   SetCursor(e, 0, e.CursorRow);
   CopyRow(e, ComposeCursorCells(e, 0));
 }
@@ -388,7 +427,18 @@ void RepaintRows(Engine& e, bool yield) {
 }  // namespace
 
 void RepaintPending(Engine& e) { RepaintRows(e, true); }
-void FinishRepaint(Engine& e) { RepaintRows(e, false); }
+void HoldCursorRow(Engine& e, bool hold) {
+  if (hold && !e.CursorRowHeld) g_held_row.pending = false;
+  e.CursorRowHeld = hold;
+}
+
+void FinishRepaint(Engine& e) {
+  if (e.CursorRowHeld) {
+    e.CursorRowHeld = 0;
+    DrawHeldCursorRow(e);
+  }
+  RepaintRows(e, false);
+}
 
 void UpdateStatusLine(Engine& e) {
   if (KeyReady(e)) return;

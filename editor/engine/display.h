@@ -20,7 +20,12 @@ void ClearRow(Engine& e);
 // Puts the BIOS cursor at the text cursor.
 void PlaceCursor(Engine& e);
 void RepaintPending(Engine& e);
+// Draws the pending rows, and the cursor row where its drawing was held.
 void FinishRepaint(Engine& e);
+// While held, drawing the cursor row only notes what it would show, for
+// the next FinishRepaint: long work that draws it again and again leaves
+// out what no picture shows.
+void HoldCursorRow(Engine& e, bool hold);
 void UpdateStatusLine(Engine& e);
 // Marks rows from row on (1: the whole window) as pending.
 inline void RequestRepaint(Engine& e, uint16_t row) {

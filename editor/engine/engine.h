@@ -130,6 +130,9 @@ struct Engine {
   // edit loop draws them again once the message is done.
   uint8_t MessageRows;
 
+  // The cursor row's drawing is noted, not done (HoldCursorRow).
+  uint8_t CursorRowHeld;
+
   // The text byte at absolute position p.
   uint8_t& at(uint16_t p) { return buf[p]; }
   bool Opt(uint16_t bit) const { return (d.EditOptions & bit) != 0; }

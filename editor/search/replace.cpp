@@ -57,9 +57,25 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
   const bool asking = (e.SearchOptions & kSearchNoAsking) == 0;
   // Replacing without asking while keys wait: no cursor move, no repaint;
   // the window is repainted once after the run.
-  if (asking || !KeyReady(e)) {
+  if (asking) {
     GoToTextPosition(e, pos);
     RepaintPending(e);
+  } else if (!KeyReady(e)) {
+    // The cursor follows every match, but the window is repainted only
+    // where the terminal is to show a picture of it: frames are held
+    // meanwhile, and the run ends with a full repaint (SearchRun).
+    const bool shown = pc::Pc().FrameDue();
+    pc::Pc().HoldFrames(true);
+    HoldCursorRow(e, !shown);
+    // Forwards, the text before the cursor's line stays as it was.
+    if (e.SearchOptions & kSearchBackwards)
+      GoToTextPosition(e, pos);
+    else
+      GoToLaterTextPosition(e, pos);
+    if (shown) {
+      RepaintPending(e);
+      pc::Pc().HoldFrames(false);
+    }
   }
   StoreLine(e);  // the text now holds the line that is about to change
   // Storing a line tidies it (trailing blanks and 00h bytes dropped, a

@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "editor/editing/movement.h"
+#include "editor/engine/display.h"
 #include "editor/engine/prompts.h"
 #include "editor/search/char_class.h"
 #include "editor/search/replace.h"
 #include "editor/search/search_request.h"
+#include "platform/machine.h"
 
 namespace norvile {
 namespace {
@@ -112,7 +114,26 @@ bool SearchText(Engine& e, uint16_t& end) {
   return false;
 }
 
+namespace {
+
+// A replace without questions holds back the pictures of rows it did not
+// repaint (ReplaceMatch): they are drawn where the run ends, and let go on
+// every way out.
+struct HeldFrames {
+  Engine& e;
+  void Finish() {
+    if (pc::Pc().FramesHeld()) FinishRepaint(e);
+  }
+  ~HeldFrames() {
+    HoldCursorRow(e, false);
+    pc::Pc().HoldFrames(false);
+  }
+};
+
+}  // namespace
+
 void SearchRun(Engine& e, uint16_t start) {
+  HeldFrames held{e};
   const uint16_t options = e.SearchOptions;
   const bool backwards = (options & kSearchBackwards) != 0;
   const bool whole_range = (options & (kSearchGlobal | kSearchLocal)) != 0;
@@ -132,6 +153,7 @@ void SearchRun(Engine& e, uint16_t start) {
     if (whole_range) continue;
     if (--e.SearchCount != 0) continue;
     GoToTextPosition(e, pos);
+    held.Finish();
     return;
   }
   // Where the failed attempt started: after the last match forwards, on it
@@ -140,6 +162,7 @@ void SearchRun(Engine& e, uint16_t start) {
   if (at < e.d.TextBase) at = e.d.TextBase;
   if (at > e.d.TextEnd - 1) at = static_cast<uint16_t>(e.d.TextEnd - 1);
   GoToTextPosition(e, at);
+  held.Finish();
   if (whole_range) return;  // running out of matches is how such a request ends
   TakeMessageLine(e, true);
   WriteError(e, "Search string not found");

@@ -361,7 +361,7 @@ void TerminalFrontend::Pump(Machine& m, bool block) {
   const Clock::time_point now = Clock::now();
   const bool due = now - last_render_ >= std::chrono::milliseconds(kRenderIntervalMs);
   if (!block) {
-    if (due) Render(m, false);
+    if (due && !m.FramesHeld()) Render(m, false);
     if (now - last_poll_ >= std::chrono::microseconds(kPollIntervalUs) || decoder_->WaitMs(NowMs()) >= 0) {
       ReadInput(m, 0);
     }
@@ -542,6 +542,10 @@ Frontend::DateTime TerminalFrontend::Now() {
   localtime_r(&ts.tv_sec, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
           local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10000000)};
+}
+
+bool TerminalFrontend::FrameDue() {
+  return Clock::now() - last_render_ >= std::chrono::milliseconds(kRenderIntervalMs);
 }
 
 void TerminalFrontend::Sleep(uint32_t microseconds) {

@@ -69,6 +69,7 @@ class TerminalFrontend : public Frontend {
   int DisplayRows() override;
   DateTime Now() override;
   void Sleep(uint32_t microseconds) override;
+  bool FrameDue() override;
 
  private:
   using Clock = std::chrono::steady_clock;
