@@ -5,6 +5,7 @@
 
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/text.h"
+#include "editor/engine/drawing_caches.h"
 #include "editor/engine/key_source.h"
 #include "editor/engine/prompts.h"
 #include "editor/engine/video.h"
@@ -84,23 +85,6 @@ int ComposeCursorCells(Engine& e, int from) {
   return count;
 }
 
-// Rows as last drawn from the text: everything the drawing depends on, and
-// the cells it gave. A line drawn again with the same inputs, whose cells
-// still stand in video memory where it goes, is not composed again: the
-// drawing would give the same cells. Long replaces repaint the whole
-// window after every match (and scroll it by a line now and then), and
-// most rows stay as they were. Kept per window row; a row moved by a
-// one-line scroll is found in its neighbour's place.
-struct DrawnRow {
-  const uint8_t* buf;
-  uint16_t p, next, text_end, hscroll, block_begin, block_end;
-  uint8_t last_col, block_shown, attrs[3];
-  uint8_t length;
-  uint8_t text[255];
-  uint8_t cells[160];
-};
-constexpr int kDrawnRows = 32;
-DrawnRow g_drawn[kDrawnRows + 1];
 
 // Where the row being drawn lies in video memory, or nullptr when rows are
 // written another way (retrace waits, display off).
@@ -111,11 +95,10 @@ uint8_t* RowCells(Engine& e) {
   return pc::Pc().VideoMemory(e.VideoSeg) + off;
 }
 
-bool SameInputs(const Engine& e, const DrawnRow& r, uint16_t p) {
-  return r.p == p && r.buf == e.buf && r.text_end == e.d.TextEnd && r.hscroll == e.HScroll &&
-         r.last_col == e.WinLastCol && r.block_shown == e.Opt(OptBlockShown) && r.block_begin == e.d.BlockBegin &&
-         r.block_end == e.d.BlockEnd && std::memcmp(r.attrs, e.ActiveAttrs, 3) == 0 && r.next <= e.d.TextEnd &&
-         std::memcmp(r.text, e.buf + p, r.length) == 0;
+// A line drawn again with the same inputs, whose cells still stand in
+// video memory where it goes, would give the same cells.
+bool SameAsDrawn(const Engine& e, const DrawnRow& r, const RowInputs& in) {
+  return r.in == in && r.next <= e.d.TextEnd && std::memcmp(r.text, e.buf + in.p, r.length) == 0;
 }
 
 uint16_t ComposeTextRow(Engine& e, uint16_t p);
@@ -127,26 +110,30 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
   if (!video) return ComposeTextRow(e, p);
   const size_t bytes = 2 * (e.WinLastCol + 1u);
   const int row = e.DrawRow;
+  DrawnRow* rows = DrawingCaches().rows;
+  const RowInputs in = RowInputsOf(e, p);
+  // Kept per window row; a row moved by a one-line scroll is found in its
+  // neighbour's place.
   for (int k : {row, row + 1, row - 1}) {
     if (k < 0) continue;
-    const DrawnRow& r = g_drawn[k];
-    if (!SameInputs(e, r, p)) continue;
+    const DrawnRow& r = rows[k];
+    if (!SameAsDrawn(e, r, in)) continue;
     std::memcpy(e.RowImage, r.cells, bytes);
     // Cells not yet in place (the window moved by a line) are written.
     if (std::memcmp(video, r.cells, bytes) != 0) CopyRow(e, e.WinLastCol + 1);
     const uint16_t next = r.next;
-    if (k != row) g_drawn[row] = r;
+    if (k != row) rows[row] = r;
     return next;
   }
   const uint16_t next = ComposeTextRow(e, p);
   // Only a line that ends with its LF inside the text is kept: the drawing
   // then read no byte behind it.
-  DrawnRow& r = g_drawn[row];
-  r.buf = nullptr;
+  DrawnRow& r = rows[row];
+  r.in.buf = nullptr;
   if (next > p && next <= e.d.TextEnd && next - p <= static_cast<int>(sizeof r.text)) {
-    r = DrawnRow{e.buf, p, next, e.d.TextEnd, e.HScroll, e.d.BlockBegin, e.d.BlockEnd,
-                 e.WinLastCol, static_cast<uint8_t>(e.Opt(OptBlockShown)), {}, static_cast<uint8_t>(next - p), {}, {}};
-    std::memcpy(r.attrs, e.ActiveAttrs, 3);
+    r.in = in;
+    r.next = next;
+    r.length = static_cast<uint8_t>(next - p);
     std::memcpy(r.text, e.buf + p, r.length);
     std::memcpy(r.cells, e.RowImage, bytes);
   }
@@ -231,17 +218,6 @@ uint16_t ComposeTextRow(Engine& e, uint16_t p) {
 
 namespace {
 
-// The cursor row's last drawing left out while the cursor row is held:
-// what it is drawn from, so that it can still be drawn as it would have
-// been when a picture is to show it.
-struct HeldCursorRow {
-  bool pending;
-  uint8_t line[sizeof Engine::Line];
-  uint16_t block_begin, block_end, hscroll;
-  uint8_t row;
-};
-HeldCursorRow g_held_row;
-
 void Exchange(Engine& e, HeldCursorRow& h) {
   std::swap_ranges(e.Line, e.Line + sizeof e.Line, h.line);
   std::swap(e.LineBlockBegin, h.block_begin);
@@ -251,7 +227,7 @@ void Exchange(Engine& e, HeldCursorRow& h) {
 }
 
 void DrawHeldCursorRow(Engine& e) {
-  HeldCursorRow& h = g_held_row;
+  HeldCursorRow& h = DrawingCaches().held_row;
   if (!h.pending) return;
   h.pending = false;
   Exchange(e, h);
@@ -264,7 +240,7 @@ void DrawHeldCursorRow(Engine& e) {
 
 void DrawCursorRow(Engine& e) {
   if (e.CursorRowHeld) {
-    HeldCursorRow& h = g_held_row;
+    HeldCursorRow& h = DrawingCaches().held_row;
     h = {true, {}, e.LineBlockBegin, e.LineBlockEnd, e.HScroll, e.CursorRow};
     std::memcpy(h.line, e.Line, sizeof e.Line);
     return;
@@ -298,36 +274,10 @@ uint16_t LineOfRow(Engine& e, int r) {
 
 namespace {
 
-// The window as the last full repaint left it: the text of its rows other
-// than the cursor's, and the cells drawn for them. A long replace repaints
-// the window after every match although only the cursor's line changed;
-// while the text around that line and the cells in video memory are as
-// noted, drawing the rows again would give the same cells, so it is not
-// done.
-struct DrawnWindow {
-  bool valid;
-  const uint8_t* buf;
-  uint16_t top, line, next, end;  // line: the cursor row's; end: behind the last row's
-  uint16_t hscroll, block_begin, block_end, window_offset, bytes_per_row, video_seg;
-  uint8_t cursor_row, last_row, last_col, block_shown, attrs[3];
-  uint8_t text[kDrawnRows * 256];
-  uint8_t cells[kDrawnRows * 160];
-};
-DrawnWindow g_window;
-
-bool SameWindowInputs(const Engine& e, const DrawnWindow& w) {
-  return w.valid && w.buf == e.buf && w.top == e.WindowTopLine && w.cursor_row == e.CursorRow &&
-         w.last_row == e.WinLastRow && w.last_col == e.WinLastCol && w.hscroll == e.HScroll &&
-         w.window_offset == e.WindowOffset && w.bytes_per_row == e.BytesPerRow && w.video_seg == e.VideoSeg &&
-         e.DisplayEnabled && e.Retrace != 0xFF && w.block_shown == e.Opt(OptBlockShown) &&
-         std::memcmp(w.attrs, e.ActiveAttrs, 3) == 0 &&
-         (!w.block_shown || (w.block_begin == e.d.BlockBegin && w.block_end == e.d.BlockEnd));
-}
-
 // Whether video rows first..last (cursor row aside) hold the noted cells.
 bool SameCells(const Engine& e, const DrawnWindow& w, int first, int last) {
   if (first > last) return true;
-  const size_t row_bytes = 2 * (w.last_col + 1u);
+  const size_t row_bytes = 2 * (w.in.last_col + 1u);
   const uint8_t* video = pc::Pc().VideoMemory(e.VideoSeg) + e.WindowOffset;
   if (e.BytesPerRow == row_bytes)  // rows follow each other: one compare
     return std::memcmp(video + first * row_bytes, w.cells + first * row_bytes,
@@ -338,18 +288,22 @@ bool SameCells(const Engine& e, const DrawnWindow& w, int first, int last) {
   return true;
 }
 
+// A long replace repaints the window after every match although only the
+// cursor's line changed; while the text around that line and the cells in
+// video memory are as noted, drawing the rows again would give the same
+// cells, so it is not done.
 bool WindowAsNoted(Engine& e) {
-  const DrawnWindow& w = g_window;
-  if (!SameWindowInputs(e, w)) return false;
+  const DrawnWindow& w = DrawingCaches().window;
+  if (!w.valid || !e.DisplayEnabled || e.Retrace == 0xFF || !(w.in == WindowInputsOf(e))) return false;
   // The lines above are unchanged, so the cursor row's line starts where
   // it did; the lines below may have moved with a change of its length.
-  const size_t above = w.line - w.top, below = w.end - w.next;
-  if (std::memcmp(e.buf + w.top, w.text, above) != 0) return false;
+  const size_t above = w.line - w.in.top, below = w.end - w.next;
+  if (std::memcmp(e.buf + w.in.top, w.text, above) != 0) return false;
   uint16_t next;
   if (!NextLine(e, w.line, next) || next + below > e.d.TextEnd) return false;
-  if (w.block_shown && next != w.next) return false;  // the bounds stand at positions
+  if (w.in.block_shown && next != w.next) return false;  // the bounds stand at positions
   if (std::memcmp(e.buf + next, w.text + above, below) != 0) return false;
-  return SameCells(e, w, 1, w.cursor_row - 1) && SameCells(e, w, w.cursor_row + 1, w.last_row);
+  return SameCells(e, w, 1, w.in.cursor_row - 1) && SameCells(e, w, w.in.cursor_row + 1, w.in.last_row);
 }
 
 // A row's cells as drawn, kept for the note when it can be taken.
@@ -371,14 +325,13 @@ void RepaintRows(Engine& e, bool yield) {
     pc::Pc().Tick();
     return;
   }
-  DrawnWindow& w = g_window;
+  DrawnWindow& w = DrawingCaches().window;
   w.valid = false;
   // Only a repaint of every row, each showing a line ended by its LF inside
   // the text, is noted: the rows then read no byte behind their lines.
   bool notable = e.RepaintFromRow == 1 && e.CursorRow >= 1 && e.CursorRow <= e.WinLastRow &&
                  e.WinLastRow < kDrawnRows && 2 * (e.WinLastCol + 1u) <= 160;
   uint16_t p = LineOfRow(e, e.RepaintFromRow);
-  if (notable) w.top = p;
   while (e.RepaintFromRow <= e.WinLastRow && !(yield && KeyReady(e))) {
     int r = e.RepaintFromRow++;
     if (r == e.CursorRow) {
@@ -406,29 +359,18 @@ void RepaintRows(Engine& e, bool yield) {
   PlaceCursor(e);
   if (!notable || e.RepaintFromRow <= e.WinLastRow) return;
   w.end = p;
-  const size_t above = w.line - w.top, below = w.end - w.next;
+  w.in = WindowInputsOf(e);
+  const size_t above = w.line - w.in.top, below = w.end - w.next;
   if (above + below > sizeof w.text) return;
-  std::memcpy(w.text, e.buf + w.top, above);
+  std::memcpy(w.text, e.buf + w.in.top, above);
   std::memcpy(w.text + above, e.buf + w.next, below);
-  w.buf = e.buf;
-  w.cursor_row = e.CursorRow;
-  w.last_row = e.WinLastRow;
-  w.last_col = e.WinLastCol;
-  w.hscroll = e.HScroll;
-  w.window_offset = e.WindowOffset;
-  w.bytes_per_row = e.BytesPerRow;
-  w.video_seg = e.VideoSeg;
-  w.block_shown = e.Opt(OptBlockShown);
-  w.block_begin = e.d.BlockBegin;
-  w.block_end = e.d.BlockEnd;
-  std::memcpy(w.attrs, e.ActiveAttrs, 3);
   w.valid = true;
 }
 }  // namespace
 
 void RepaintPending(Engine& e) { RepaintRows(e, true); }
 void HoldCursorRow(Engine& e, bool hold) {
-  if (hold && !e.CursorRowHeld) g_held_row.pending = false;
+  if (hold && !e.CursorRowHeld) DrawingCaches().held_row.pending = false;
   e.CursorRowHeld = hold;
 }
 

@@ -1,6 +1,9 @@
 // The engine's working state. It lives in the reserved first bytes of the
-// text buffer, so it survives between calls with the text itself; nothing
-// of the engine is global but the remembered buffer.
+// text buffer, so it survives between calls with the text itself. Global
+// beside it are the remembered buffer and the drawing caches
+// (drawing_caches.h: what the window was drawn from, and the cursor row's
+// drawing while it is held); the program driver (shell/driver.cpp) keeps
+// the host's state, its descriptor included, globally as well.
 #pragma once
 
 #include <cstdint>
