@@ -37,6 +37,7 @@ def fmt(s, unit="", digits=1):
 ROWS = [
     ("Start-up to the first full screen", lambda r: r["startup"]["ms"], " ms", 1),
     ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
+    ("Open, then quit at once (Esc for norvile): start to end", lambda r: r["open_quit_ms"], " ms", 1),
     ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
     ("One character typed mid-line: time", lambda r: r["type"]["ms"], " ms", 2),
     ("Cursor down at the last usable row: bytes", lambda r: r.get("scroll", {}).get("bytes"), " B", 0),
@@ -91,13 +92,13 @@ def goals(pty):
         s = column(eds[name], get)
         return s[0] if s else None
 
-    def beats(get, who=None, margin=1.0):
+    def beats(get, who=None, or_equal=False):
         ours = med(OURS, get)
         others = [(n, med(n, get)) for n in (who if who is not None else peers)]
         others = [(n, v) for n, v in others if v is not None]
         if ours is None or not others:
             return None, ours, others
-        return all(ours < v * margin for _, v in others), ours, others
+        return all(ours < v or (or_equal and ours <= v) for _, v in others), ours, others
 
     out = []
 
@@ -109,6 +110,7 @@ def goals(pty):
         out.append(f"- {text}: {mark}{detail}")
 
     line("Start-up faster than every peer", beats(lambda r: r["startup"]["ms"]))
+    line("Open, then quit at once: no slower than the fastest peer", beats(lambda r: r["open_quit_ms"], or_equal=True))
     typed = med(OURS, lambda r: r["type"]["bytes"])
     line("One typed character: at most 24 bytes", (typed is not None and typed <= 24, typed, []))
     line("One-line scroll: fewer bytes than every peer", beats(lambda r: r["scroll"]["bytes"]))
@@ -122,7 +124,7 @@ def goals(pty):
                    f"{min(shortest):.1f} ms)")
     idle = spread(eds[OURS].get("idle_cpu_percent", []))
     if idle:
-        line("Idle under 1% of one core", (idle[0] < 1.0, idle[0], []))
+        line("Idle below 0.1% of one core", (idle[0] < 0.1, idle[0], []))
     line("Peak memory below every peer but e3",
          beats(lambda r: r["memory_kb"], [n for n in peers if not n.startswith("e3")]))
     return "\n".join(out)
@@ -163,6 +165,12 @@ def main():
         f"Written by `make bench` on {datetime.date.today()}, {platform.machine()}, "
         f"{os.cpu_count()} CPUs; {pty['runs']} runs each: median (min–max). "
         "Ratios are ours divided by the peer (below 1: ours is smaller or faster).",
+        "",
+        "The program measured is the one `make build` makes and `make install` installs: "
+        f"{pty.get('norvile', 'build/norvile')}, a Release build (-O3, with debug information). "
+        "Times are wall-clock times on a machine that others may share: the figures are "
+        "medians of the runs, and the load average when the run began was "
+        f"{pty.get('load', '?')}.",
         "",
         "## In an 80x25 pseudo-terminal",
         "",

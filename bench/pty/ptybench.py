@@ -38,7 +38,7 @@ class Editor:
     """How to drive one editor. Keys are byte strings; a list of them is
     sent one after the other, each once the editor is quiet again."""
 
-    def __init__(self, name, argv, crlf, right, down, page_down, quit, replace=None,
+    def __init__(self, name, argv, crlf, right, down, page_down, quit, quit_at_once, replace=None,
                  type_start=(), type_done=(), ticks=False):
         self.name = name
         self.argv = argv          # the program and its options; the file name follows
@@ -47,6 +47,7 @@ class Editor:
         self.down = down
         self.page_down = page_down
         self.quit = quit          # keys that end it without saving
+        self.quit_at_once = quit_at_once  # keys that end it while the text is unchanged
         self.replace = replace    # (keys up to the last, the last key), or None
         self.type_start = type_start  # keys that enter a typing mode before the typed character
         self.type_done = type_done    # and that leave it after
@@ -60,17 +61,17 @@ class Editor:
 
 def editors(norvile):
     return [
-        Editor("norvile", [norvile], True, b"\x04", b"\x18", b"\x03", [b"\x1b", b"n"],
+        Editor("norvile", [norvile], True, b"\x04", b"\x18", b"\x03", [b"\x1b", b"n"], b"\x1b",
                replace=([b"\x11\x01", b"e\r", b"o\r", b"GN"], b"\r"), ticks=True),
-        Editor("nano", ["nano"], True, b"\x06", b"\x0e", b"\x16", [b"\x18", b"n"],
+        Editor("nano", ["nano"], True, b"\x06", b"\x0e", b"\x16", [b"\x18", b"n"], b"\x18",
                replace=([b"\x1br", b"e\r", b"o\r"], b"a")),
-        Editor("vim --clean", ["vim", "--clean"], True, b"l", b"j", b"\x06", [b"\x1b", b":qa!\r"],
+        Editor("vim --clean", ["vim", "--clean"], True, b"l", b"j", b"\x06", [b"\x1b", b":qa!\r"], b":qa!\r",
                replace=([b":%s/e/o/g"], b"\r"), type_start=[b"i"], type_done=[b"\x1b"]),
-        Editor("jstar", ["jstar"], True, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"],
+        Editor("jstar", ["jstar"], True, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"], b"\x0bq",
                replace=([b"\x11\x01", b"e\r", b"\r", b"o\r"], b"r")),
         # Its find and replace has no "all" answer in this key set.
-        Editor("e3ws", ["e3ws"], False, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"]),
-        Editor("mg", ["mg"], False, b"\x06", b"\x0e", b"\x16", [b"\x18\x03", b"yes\r"],
+        Editor("e3ws", ["e3ws"], False, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"], b"\x0bq"),
+        Editor("mg", ["mg"], False, b"\x06", b"\x0e", b"\x16", [b"\x18\x03", b"yes\r"], b"\x18\x03",
                replace=([b"\x1b%", b"e\r", b"o\r"], b"!")),
     ]
 
@@ -223,6 +224,22 @@ def one_run(ed, base, presses):
     return r
 
 
+def open_then_quit(ed, base):
+    """Starts the editor on the text and ends it at once, the text
+    unchanged: milliseconds from the start to its end, or None when it did
+    not end."""
+    with tempfile.TemporaryDirectory(dir=base) as work:
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        run = Run(ed, work, home)
+        try:
+            run.startup()
+            run.s.send(ed.quit_at_once)
+            return (time.monotonic() - run.s.started) * 1000 if run.s.wait_exit(2.0) else None
+        finally:
+            run.close()
+
+
 def updates(reads, gap_s=0.004):
     """The output of a long run as bursts: their number and the shortest
     time from one burst's start to the next while the run goes on (the
@@ -266,7 +283,8 @@ def main():
     if args.only:
         wanted = args.only.split(",")
         eds = [e for e in eds if e.name.split()[0] in wanted]
-    result = {"runs": args.runs, "editors": {}, "skipped": []}
+    result = {"runs": args.runs, "editors": {}, "skipped": [], "norvile": args.norvile,
+              "load": " ".join(f"{x:.1f}" for x in os.getloadavg())}
     present = []
     for ed in eds:
         if ed.available():
@@ -282,6 +300,7 @@ def main():
             runs = []
             for i in range(args.runs):
                 runs.append(one_run(ed, base, presses))
+                runs[-1]["open_quit_ms"] = open_then_quit(ed, base)
                 print(f"{ed.name} run {i + 1}: " + summary(runs[-1]), file=sys.stderr)
             result["editors"][ed.name] = {"runs": runs, "scroll_presses": presses, "crlf": ed.crlf,
                                           "replace": ed.replace is not None}
