@@ -5,6 +5,7 @@
 
 #include "editor/editing/movement.h"
 #include "editor/engine/display.h"
+#include "editor/engine/on_scope_end.h"
 #include "editor/engine/prompts.h"
 #include "editor/search/char_class.h"
 #include "editor/search/replace.h"
@@ -116,24 +117,20 @@ bool SearchText(Engine& e, uint16_t& end) {
 
 namespace {
 
-// A replace without questions holds back the pictures of rows it did not
-// repaint (ReplaceMatch): they are drawn where the run ends, and let go on
-// every way out.
-struct HeldFrames {
-  Engine& e;
-  void Finish() {
-    if (pc::Pc().FramesHeld()) FinishRepaint(e);
-  }
-  ~HeldFrames() {
-    HoldCursorRow(e, false);
-    pc::Pc().HoldFrames(false);
-  }
-};
+// A replace without questions holds back the pictures of what it did not
+// draw (ReplaceMatch): that is drawn where the run ends.
+void DrawWhatWasLeftOut(Engine& e) {
+  if (pc::Pc().FramesHeld()) FinishRepaint(e);
+}
 
 }  // namespace
 
 void SearchRun(Engine& e, uint16_t start) {
-  HeldFrames held{e};
+  // Let go on every way out.
+  OnScopeEnd let_go([&e] {
+    HoldCursorRow(e, false);
+    pc::Pc().HoldFrames(false);
+  });
   const uint16_t options = e.SearchOptions;
   const bool backwards = (options & kSearchBackwards) != 0;
   const bool whole_range = (options & (kSearchGlobal | kSearchLocal)) != 0;
@@ -153,7 +150,7 @@ void SearchRun(Engine& e, uint16_t start) {
     if (whole_range) continue;
     if (--e.SearchCount != 0) continue;
     GoToTextPosition(e, pos);
-    held.Finish();
+    DrawWhatWasLeftOut(e);
     return;
   }
   // Where the failed attempt started: after the last match forwards, on it
@@ -162,7 +159,7 @@ void SearchRun(Engine& e, uint16_t start) {
   if (at < e.d.TextBase) at = e.d.TextBase;
   if (at > e.d.TextEnd - 1) at = static_cast<uint16_t>(e.d.TextEnd - 1);
   GoToTextPosition(e, at);
-  held.Finish();
+  DrawWhatWasLeftOut(e);
   if (whole_range) return;  // running out of matches is how such a request ends
   TakeMessageLine(e, true);
   WriteError(e, "Search string not found");
