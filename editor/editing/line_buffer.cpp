@@ -64,17 +64,29 @@ bool LoadPlainLine(Engine& e) {
 
 }  // namespace
 
+namespace {
+
+// What a load does once the line buffer holds the line: the window follows
+// the cursor sideways, and the cursor row is to be drawn unless the text
+// row shows the same.
+bool LoadedPlainLine(Engine& e) {
+  FollowHorizontal(e);
+  bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow;
+  e.RedrawFlag = 0xFF;
+  return repaint;
+}
+
+}  // namespace
+
 bool LoadLine(Engine& e) {
-  e.LineState |= kLineLoaded;
+  e.LineState = static_cast<uint8_t>((e.LineState | kLineLoaded) & ~kLineAsText);
   e.LineTooLong = 0;
   e.LoadedLineLength = 0;
   e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
   e.LineBlockFlags = 0;
   if (LoadPlainLine(e)) {
-    FollowHorizontal(e);
-    bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow;
-    e.RedrawFlag = 0xFF;
-    return repaint;
+    if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
+    return LoadedPlainLine(e);
   }
   int room = kLineColumns;
   uint16_t col = 1;
@@ -145,6 +157,10 @@ bool LoadLine(Engine& e) {
 void EnsureLineLoaded(Engine& e) {
   if (e.LineState & kLineLoaded) return;
   if (LoadLine(e)) DrawCursorRow(e);
+}
+
+void ReloadUnchangedLine(Engine& e) {
+  if (LoadedPlainLine(e)) DrawCursorRow(e);
 }
 
 void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }

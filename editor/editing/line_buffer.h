@@ -17,6 +17,9 @@ constexpr int kForcedBreakColumn = 243;
 // Gives whether the cursor row must be repainted.
 bool LoadLine(Engine& e);
 void EnsureLineLoaded(Engine& e);
+// For a line loaded as the text has it (kLineAsText) and not changed since:
+// what storing it and loading it again do, without the copying.
+void ReloadUnchangedLine(Engine& e);
 void StoreLine(Engine& e);
 void StoreLineTo(Engine& e, uint16_t end_col);
 // Sets LineOverflow when content is pushed out of column 248.

@@ -12,8 +12,9 @@ void GoToTextPosition(Engine& e, uint16_t p);
 // The same for a p in the current line or after it, when nothing before
 // the current line changed since the window last followed the cursor:
 // the cursor's new row is counted on from its row instead of from the
-// window's top, which gives the same row.
-void GoToLaterTextPosition(Engine& e, uint16_t p);
+// window's top, which gives the same row. line_unchanged: the line buffer
+// is as it was loaded, so within the line it is neither stored nor loaded.
+void GoToLaterTextPosition(Engine& e, uint16_t p, bool line_unchanged);
 void FollowHorizontal(Engine& e);
 void FollowVertical(Engine& e);
 void MoveToLine(Engine& e, uint16_t line_start);

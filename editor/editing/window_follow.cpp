@@ -135,10 +135,14 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
   Follow(e);
 }
 
-void GoTo(Engine& e, uint16_t p, bool row_kept) {
+void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
   const uint16_t line = e.CurLineStart;
   const int row = row_kept && p >= line ? e.CursorRow : 0;
-  StoreLine(e);
+  // Within an unchanged line loaded as the text has it, storing and loading
+  // it again would give the same line buffer.
+  const bool same_line = line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText) &&
+                         p >= line && p < e.d.TextEnd && LineStartOf(e, p) == line;
+  if (!same_line) StoreLine(e);
   if (p > e.d.TextEnd - 1) p = static_cast<uint16_t>(e.d.TextEnd - 1);
   // Loading a line too long breaks it, and the position moves on with the
   // text, perhaps into the second part: it is held where it follows. After
@@ -150,7 +154,10 @@ void GoTo(Engine& e, uint16_t p, bool row_kept) {
       Follow(e, line, row);
     else
       Follow(e);
-    EnsureLineLoaded(e);
+    if (first && same_line)
+      ReloadUnchangedLine(e);
+    else
+      EnsureLineLoaded(e);
     if (LineStartOf(e, e.HeldPosition) == e.CurLineStart) break;
     StoreLine(e);
   }
@@ -198,6 +205,6 @@ void MoveToLine(Engine& e, uint16_t line_start) {
 }
 
 void GoToTextPosition(Engine& e, uint16_t p) { GoTo(e, p, false); }
-void GoToLaterTextPosition(Engine& e, uint16_t p) { GoTo(e, p, true); }
+void GoToLaterTextPosition(Engine& e, uint16_t p, bool line_unchanged) { GoTo(e, p, true, line_unchanged); }
 
 }  // namespace norvile

@@ -29,7 +29,10 @@ struct InputField {
 enum AttrIndex : uint8_t { kNormal = 0, kHighlight = 1, kBlock = 2, kError = 3 };
 
 // LineState bits.
-enum : uint8_t { kMessageHeld = 0x01, kLineLoaded = 0x02 };
+// kLineAsText: the line was loaded as the text has it, byte for column,
+// with no blank before its CR, so that storing it unchanged gives the
+// text back (only the loader's caller knows that it is unchanged).
+enum : uint8_t { kMessageHeld = 0x01, kLineLoaded = 0x02, kLineAsText = 0x04 };
 
 struct Engine;
 using Handler = void (*)(Engine&);

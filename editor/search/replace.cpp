@@ -53,10 +53,12 @@ bool Ask(Engine& e) {
 
 }  // namespace
 
-std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos) {
+std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos, bool& line_loaded) {
+  const bool line_unchanged = line_loaded;
+  line_loaded = false;
   const bool asking = (e.SearchOptions & kSearchNoAsking) == 0;
-  // Replacing without asking while keys wait: no cursor move, no repaint;
-  // the window is repainted once after the run.
+  // Replacing without asking while keys wait: no cursor move, no repaint
+  // (the window is repainted once after the run).
   if (asking) {
     GoToTextPosition(e, pos);
     RepaintPending(e);
@@ -71,7 +73,7 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
     if (e.SearchOptions & kSearchBackwards)
       GoToTextPosition(e, pos);
     else
-      GoToLaterTextPosition(e, pos);
+      GoToLaterTextPosition(e, pos, line_unchanged);
     if (shown) {
       RepaintPending(e);
       pc::Pc().HoldFrames(false);
@@ -91,7 +93,10 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
   if (d != 0) ShiftText(e, p, -d);
   std::memcpy(e.buf + p, e.ReplaceInput.Text, r);
   RequestRepaint(e, 1);
-  if (!KeyReady(e)) EnsureLineLoaded(e);
+  if (!KeyReady(e)) {
+    EnsureLineLoaded(e);
+    line_loaded = true;
+  }
   return (e.SearchOptions & kSearchBackwards) ? p : static_cast<uint16_t>(p + r);
 }
 

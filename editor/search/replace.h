@@ -12,7 +12,8 @@ namespace norvile {
 // The match runs from p to end; pos is where the run would go on without
 // a replacement. Gives where it goes on, or nothing when storing the
 // match's line moved the text under the match, so that the match must be
-// looked for again.
-std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos);
+// looked for again. line_loaded: on the way in, whether the line buffer
+// is as the last call left it; on the way out, whether it loaded the line.
+std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos, bool& line_loaded);
 
 }  // namespace norvile

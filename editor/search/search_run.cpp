@@ -135,6 +135,7 @@ void SearchRun(Engine& e, uint16_t start) {
   const bool backwards = (options & kSearchBackwards) != 0;
   const bool whole_range = (options & (kSearchGlobal | kSearchLocal)) != 0;
   uint16_t pos = start;
+  bool line_loaded = false;
   for (;;) {
     e.SearchPos = pos;
     uint16_t end;
@@ -142,7 +143,7 @@ void SearchRun(Engine& e, uint16_t start) {
     const uint16_t p = e.SearchPos;
     uint16_t next = backwards ? p : end;
     if (options & kSearchReplace) {
-      const std::optional<uint16_t> after = ReplaceMatch(e, p, end, next);
+      const std::optional<uint16_t> after = ReplaceMatch(e, p, end, next, line_loaded);
       if (!after) continue;  // storing its line moved the match: look again
       next = *after;
     }
