@@ -2,7 +2,9 @@
 // whole program on the headless rig. Whenever the program waits for a key
 // the engine's invariants are checked; a broken one aborts the run.
 //
-// Input: two bytes of text length (little-endian), the text, then keys:
+// Input: two bytes of text length (little-endian; from F000h on, the file
+// is edited in Unix text mode and is that many bytes over F000h long), the
+// text, then keys:
 // a byte below F0h is that character; F0h-FEh followed by a byte gives an
 // extended key (00h plus that byte as scan code); FFh ends a key group, so
 // that the keys after it arrive once the program has caught up.
@@ -46,6 +48,8 @@ std::string TempRoot() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   size_t n = data[0] | data[1] << 8;
+  const bool unix_text = n >= 0xF000;
+  if (unix_text) n -= 0xF000;
   if (n > size - 2) n = size - 2;
   if (n > 59410) n = 59410;
   const std::string root = TempRoot();
@@ -73,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fe.Keys(group);
   fe.Then([&m] { CheckEngine(m); });
   try {
-    norvile::RunProgram({"norvile", "memo.txt"});
+    norvile::RunProgram({"norvile", "memo.txt"}, {unix_text, true, 0});
   } catch (pc::ProgramEnd&) {
   } catch (pc::ScriptEnd&) {
   }
