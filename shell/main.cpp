@@ -1,11 +1,7 @@
 // The program on a Unix terminal: the stand-in PC with the terminal as its
 // screen and keyboard and the Unix file system as drive C:, running the
 // program's main line.
-#include <langinfo.h>
 #include <unistd.h>
-
-#include <clocale>
-#include <cstring>
 
 #include <cstdio>
 #include <exception>
@@ -32,15 +28,6 @@ std::string WorkingDirectory() {
   return pwd && pwd[0] == '/' ? pwd : "/nonexistent";
 }
 
-// Whether the user's locale writes characters in UTF-8. The program itself
-// keeps the "C" locale, so only the question is asked.
-bool LocaleIsUtf8() {
-  const std::string kept = std::setlocale(LC_CTYPE, nullptr);
-  const bool utf8 = std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  std::setlocale(LC_CTYPE, kept.c_str());
-  return utf8;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,9 +36,10 @@ int main(int argc, char** argv) {
     std::fputs((cl.help ? norvile::UsageText() : norvile::VersionText()).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  const norvile::RunStart start{cl.unix_text, cl.unix_text && LocaleIsUtf8(), cl.line};
-  // The terminal's and the file names' character set is the locale's.
+  // The terminal's and the file names' character set is the locale's; a
+  // new Unix text file is written in UTF-8 when that is UTF-8.
   pc::SetCharset(pc::Charset::FromLocale());
+  const norvile::RunStart start{cl.unix_text, pc::CurrentCharset().utf8(), cl.line};
   pc::TerminalFrontend terminal;
   std::string error;
   if (!terminal.Start(error)) {
