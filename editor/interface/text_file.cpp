@@ -118,8 +118,7 @@ void SaveText(HostDescriptor& desc, bool backup, uint16_t& code) {
     return;
   }
   // A memo file gets the ^Z after its text; Unix text is converted back.
-  std::string_view bytes(reinterpret_cast<const char*>(TextStart(desc)),
-                         d.TextEnd + (desc.form.no_ctrl_z ? 0u : 1u));
+  std::string_view bytes(reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd + (desc.form.no_ctrl_z ? 0u : 1u));
   std::string unix_text;
   if (desc.form.unix_text) bytes = unix_text = BufferToUnixText(bytes.substr(0, d.TextEnd), desc.form.utf8);
   if (!WriteWhole(dos, handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) code = 2;

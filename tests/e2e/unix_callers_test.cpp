@@ -74,11 +74,11 @@ TEST(UnixCallers, GitRebaseTakesAListReorderedWithBlockCommands) {
   ASSERT_TRUE(s.WaitFor(2, 0, "pick")) << s.Screen();
   // The first line marked as the block (^KB, down, ^KK), the cursor put
   // on the line after the second, and the block moved there (^KV).
-  s.Send("\x0b" "b");
+  s.Send("\013b");  // ^KB
   s.Press(Key::kDown);
-  s.Send("\x0b" "k");
+  s.Send("\013k");  // ^KK
   s.Press(Key::kDown);
-  s.Send("\x0b" "v");
+  s.Send("\013v");  // ^KV
   ASSERT_TRUE(WaitUntil([&] { return s.Row(1).ends_with(" second") && s.Row(2).ends_with(" first"); })) << s.Screen();
   s.Send(kAltX);
   ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
@@ -124,10 +124,10 @@ TEST(UnixCallers, CrontabInstallsTheTypedLine) {
   }
   {
     Session s(kXterm);
-    s.StartProgram({"crontab", "-u", "nobody", "-e"}, {std::string("VISUAL=") + NORVILE_UNIX_BINARY,
-                                                      std::string("EDITOR=") + NORVILE_UNIX_BINARY});
+    s.StartProgram({"crontab", "-u", "nobody", "-e"},
+                   {std::string("VISUAL=") + NORVILE_UNIX_BINARY, std::string("EDITOR=") + NORVILE_UNIX_BINARY});
     ASSERT_TRUE(s.WaitFor(0, 6, "Line 1")) << s.Screen();
-    s.Send("\x11" "c");  // ^QC: to the end of the text
+    s.Send("\021c");  // ^QC: to the end of the text
     s.Send("17 3 * * * /bin/true norvile");
     ASSERT_TRUE(WaitUntil([&] { return s.Screen().find("/bin/true norvile") != std::string::npos; })) << s.Screen();
     // crontab tells a changed file by its time stamp in whole seconds, as
@@ -148,8 +148,8 @@ TEST(UnixCallers, LessVOpensTheEditorOnTheLineLessShowed) {
   std::string file;
   for (int i = 1; i <= 100; ++i) file += "line " + std::to_string(i) + "\n";
   s.WriteFile("lines.txt", file);
-  s.StartProgram({"less", "lines.txt"}, {std::string("VISUAL=") + NORVILE_UNIX_BINARY, "LESSHISTFILE=-",
-                                         "LESS=", "LESSOPEN=", "LESSEDIT="});
+  s.StartProgram({"less", "lines.txt"},
+                 {std::string("VISUAL=") + NORVILE_UNIX_BINARY, "LESSHISTFILE=-", "LESS=", "LESSOPEN=", "LESSEDIT="});
   ASSERT_TRUE(s.WaitFor(0, 0, "line 1")) << s.Screen();
   s.Send("50g");
   ASSERT_TRUE(s.WaitFor(0, 0, "line 50")) << s.Screen();

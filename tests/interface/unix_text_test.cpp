@@ -40,10 +40,13 @@ struct UnixRun {
   }
 };
 
+// clang-format off
 const std::string kUtf8 = "caf\xC3\xA9 \xC3\xBC" "ber Stra\xC3\x9F" "e \xC2\xA3" "5\n";  // café über Straße £5
 const std::string kEuro = "5 \xE2\x82\xAC, na\xC3\xAFve\n";  // 5 €, naïve: no € in code page 437
+// clang-format on
 
 TEST(UnixText, LoadsAndSavesBackEachKindOfFile) {
+  // clang-format off
   const RoundTrip cases[] = {
       {"LfLines", "one\ntwo\n", "one\r\ntwo\r\n", "one\ntwo\n", {true, true, true}},
       {"LastLineWithoutLineEnd", "one\ntwo", "one\r\ntwo", "one\ntwo\n", {true, true, true}},
@@ -59,6 +62,7 @@ TEST(UnixText, LoadsAndSavesBackEachKindOfFile) {
       {"OverlongUtf8", "\xC0\xAF\n", "\xC0\xAF\r\n", "\xC0\xAF\n", {true, false, true}},
       {"Utf8CutShort", "caf\xC3", "caf\xC3", "caf\xC3\n", {true, false, true}},
   };
+  // clang-format on
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.what);
     UnixRun run(c.file);
@@ -73,6 +77,7 @@ TEST(UnixText, LoadsAndSavesBackEachKindOfFile) {
 }
 
 TEST(UnixText, TypedTextGoesOutInTheFilesCharacterSet) {
+  // clang-format off
   const struct {
     const char* what;
     std::optional<std::string> file;
@@ -85,6 +90,7 @@ TEST(UnixText, TypedTextGoesOutInTheFilesCharacterSet) {
       {"NewFileInAUtf8Locale", std::nullopt, true, "\xC3\xA9\n"},
       {"NewFileInAnotherLocale", std::nullopt, false, "\x82\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     UnixRun run(c.file, c.new_file_utf8);
@@ -94,6 +100,7 @@ TEST(UnixText, TypedTextGoesOutInTheFilesCharacterSet) {
 }
 
 TEST(UnixText, TheLimitHoldsForTheConvertedText) {
+  // clang-format off
   const struct {
     const char* what;
     std::string file;
@@ -110,6 +117,7 @@ TEST(UnixText, TheLimitHoldsForTheConvertedText) {
       {"MemoFullSizeWithCtrlZ", std::string(59408, 'a') + "\r\n\x1A", 0},
       {"FarTooLarge", std::string(3 * 59410 + 1, 'a'), 2},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     UnixRun run(c.file);
