@@ -69,8 +69,9 @@ TEST_P(Hangup, ChangedTextGoesToTheRescueFileAndTheCodeIs255) {
     int code = -1;
     if (terminal_goes) {
       s.HangUp();
-      for (int i = 0; i < 500 && !s.Exists("code.out"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // A loaded machine may take seconds over the exit of a sanitized build.
+      for (int i = 0; i < 3000 && s.ReadFile("code.out").find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       code = s.Exists("code.out") ? std::stoi(s.ReadFile("code.out")) : -1;
     } else {
       ASSERT_TRUE(s.Signal(c.ending == Ending::kSighup ? SIGHUP : SIGTERM)) << c.what;
