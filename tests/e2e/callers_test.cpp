@@ -20,27 +20,37 @@ bool WaitForFileToExist(const Session& s, const std::string& name) {
 }
 
 TEST(Callers, GitRecordsTheMessageTypedForACommit) {
-  Session s(kXterm);
-  int status = -1;
-  // A repository of its own, with nothing from the user's or the system's
-  // configuration.
-  const std::string git = "cd '" + s.dir() + "' && HOME='" + s.dir() + "' GIT_CONFIG_NOSYSTEM=1 git ";
-  Shell(git + "init -q && " + git + "config user.name Tester && " + git + "config user.email tester@example.com && " +
-            git + "config core.editor '" + NORVILE_BINARY + "' && echo data > file && " + git + "add file",
-        &status);
-  ASSERT_EQ(status, 0);
-  s.StartProgram({"git", "commit", "-q"}, {"HOME=" + s.dir(), "GIT_CONFIG_NOSYSTEM=1"});
-  // The message file git prepared: an empty first line, then its comments.
-  ASSERT_TRUE(s.WaitFor(2, 0, "# Please enter the commit message")) << s.Screen();
-  s.Send("Add the data file\r\rIt holds one line.");
-  ASSERT_TRUE(s.WaitFor(3, 0, "It holds one line.")) << s.Screen();
-  s.Send(kAltX);
-  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
-  EXPECT_TRUE(s.ModesRestored());
-  // git's clean-up takes the CR of every CR LF line end as trailing white
-  // space, and drops the comment lines; the ^Z that ends a saved file
-  // stands alone on the last line and stays in the message.
-  EXPECT_EQ(Shell(git + "log -1 --format=%B"), "Add the data file\n\nIt holds one line.\n\x1A\n\n");
+  const struct {
+    const char* editor;
+    std::string message;  // as git log shows it
+  } cases[] = {
+      // git's clean-up takes the CR of every CR LF line end as trailing
+      // white space, and drops the comment lines; the ^Z that ends a saved
+      // memo stands alone on the last line and stays in the message.
+      {NORVILE_BINARY, "Add the data file\n\nIt holds one line.\n\x1A\n\n"},
+      // In Unix text mode the message is exactly what was typed.
+      {NORVILE_UNIX_BINARY, "Add the data file\n\nIt holds one line.\n\n"},
+  };
+  for (const auto& c : cases) {
+    Session s(kXterm);
+    int status = -1;
+    // A repository of its own, with nothing from the user's or the system's
+    // configuration.
+    const std::string git = "cd '" + s.dir() + "' && HOME='" + s.dir() + "' GIT_CONFIG_NOSYSTEM=1 git ";
+    Shell(git + "init -q && " + git + "config user.name Tester && " + git + "config user.email tester@example.com && " +
+              git + "config core.editor '" + c.editor + "' && echo data > file && " + git + "add file",
+          &status);
+    ASSERT_EQ(status, 0);
+    s.StartProgram({"git", "commit", "-q"}, {"HOME=" + s.dir(), "GIT_CONFIG_NOSYSTEM=1"});
+    // The message file git prepared: an empty first line, then its comments.
+    ASSERT_TRUE(s.WaitFor(2, 0, "# Please enter the commit message")) << c.editor << "\n" << s.Screen();
+    s.Send("Add the data file\r\rIt holds one line.");
+    ASSERT_TRUE(s.WaitFor(3, 0, "It holds one line.")) << s.Screen();
+    s.Send(kAltX);
+    ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+    EXPECT_TRUE(s.ModesRestored());
+    EXPECT_EQ(Shell(git + "log -1 --format=%B"), c.message) << c.editor;
+  }
 }
 
 // A caller as a database might be: it writes the memo, starts the editor

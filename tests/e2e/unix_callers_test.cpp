@@ -1,6 +1,6 @@
 // norvile-unix as the editor of programs that start one on a Unix text
-// file: git for a commit message and a rebase's list, bash's fc, crontab
-// and less. Each must get back exactly what was typed: LF line ends, a
+// file: git for a rebase's list, bash's fc, crontab and less (git's commit
+// message is with the other callers). Each must get back exactly what was typed: LF line ends, a
 // line end after the last line, no ^Z.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -48,21 +48,6 @@ struct Repository {
     EXPECT_EQ(status, 0);
   }
 };
-
-TEST(UnixCallers, GitCommitRecordsExactlyTheTypedMessage) {
-  Session s(kXterm);
-  Repository repo(s);
-  Shell("echo data > '" + s.dir() + "/file' && " + repo.git + "add file");
-  s.StartProgram({"git", "commit", "-q"}, repo.env);
-  ASSERT_TRUE(s.WaitFor(2, 0, "# Please enter the commit message")) << s.Screen();
-  s.Send("Add the data file\r\rIt holds one line.");
-  ASSERT_TRUE(s.WaitFor(3, 0, "It holds one line.")) << s.Screen();
-  s.Send(kAltX);
-  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
-  EXPECT_TRUE(s.ModesRestored());
-  EXPECT_EQ(Shell(repo.git + "cat-file commit HEAD | sed '1,/^$/d'"), "Add the data file\n\nIt holds one line.\n");
-  EXPECT_EQ(Shell(repo.git + "log --format=%s"), "Add the data file\n");
-}
 
 TEST(UnixCallers, GitRebaseTakesAListReorderedWithBlockCommands) {
   Session s(kXterm);
