@@ -85,6 +85,11 @@ inline std::string Broken(pc::Machine& m) {
   for (uint16_t p : {e.d.BlockBegin, e.d.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3],
                      e.WindowTopLine, e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
     if (p < lo || p > hi) return "tracked position " + std::to_string(p) + " outside the text";
+  // The window's first line and the cursor's line begin at the text's
+  // start or behind an LF.
+  for (uint16_t p : {e.WindowTopLine, e.CurLineStart})
+    if (p != lo && e.at(static_cast<uint16_t>(p - 1)) != 0x0A)
+      return "line start " + std::to_string(p) + " inside a line";
   if (e.CursorPtr < 1 || e.CursorPtr > norvile::kLineColumns) return "cursor outside the line buffer";
   if (e.Line[norvile::kLineTail] != 0x0D || e.Line[norvile::kLineTail + 1] != 0x0A)
     return "line buffer's tail is not CR LF";
