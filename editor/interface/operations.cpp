@@ -71,6 +71,10 @@ std::string FullFileName(const std::string& name) {
 bool FullFileNameRanToEnd(const std::string& name) {
   bool ran;
   Complete(name, ran);
+  // Completion takes a control character for the name's end, and what is
+  // in front of it names some other file.
+  for (char c : name)
+    if (static_cast<uint8_t>(c) < 0x20) return false;
   return ran;
 }
 

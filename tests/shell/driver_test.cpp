@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailure{"BlankInName", "memo txt", [](rig::Rig& r) { r.WriteFile("memo", "x"); },
                      "Illegal path or filename memo txt"},
         StartFailure{"StopCharInName", "a+b.txt", nullptr, "Illegal path or filename a+b.txt"},
+        // Completion ends a name at a control character as at its end.
+        StartFailure{"ControlCharInName", "ab\x01c.txt", [](rig::Rig& r) { r.WriteFile("ab", "x"); },
+                     "Illegal path or filename ab\x01c.txt"},
         StartFailure{"NoHeap", "memo.txt", [](rig::Rig& r) { r.pc().SetLargestFreeBlock(60000); },
                      "Insufficient heap space for text buffer"}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
