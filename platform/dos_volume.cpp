@@ -82,11 +82,10 @@ DosVolume::DosVolume(std::string root, std::string cwd) : root_(std::move(root))
   if (root_ == "/") root_.clear();
 }
 
+// Created files still open are abandoned by their FileRewrite.
 DosVolume::~DosVolume() {
-  for (auto& [h, f] : files_) {
+  for (auto& [h, f] : files_)
     if (f.fd >= 0) ::close(f.fd);
-    if (!f.temp.empty()) unlink(f.temp.c_str());
-  }
 }
 
 bool DosVolume::CurrentDirectory(uint8_t drive, std::string& out) const {
@@ -190,11 +189,10 @@ uint16_t DosVolume::Create(const std::string& name, uint16_t& handle) {
   if (!ok) return kDosInvalidDrive;
   std::string target = path;
   struct stat st;
-  unsigned mode = 0666;
+  mode_t mode = 0;
   bool exists = stat(path.c_str(), &st) == 0;
   if (exists) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return kDosAccessDenied;
-    mode = st.st_mode & 07777;
     // A symbolic link is kept: its target is replaced.
     char real[PATH_MAX];
     if (realpath(path.c_str(), real)) target = real;
@@ -204,22 +202,10 @@ uint16_t DosVolume::Create(const std::string& name, uint16_t& handle) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  std::string dir = target.substr(0, target.rfind('/'));
-  std::string base = target.substr(target.rfind('/') + 1);
-  if (base.empty()) return kDosAccessDenied;
-  // The temporary name stays within the folder's name length limit however
-  // long the file's own name is.
-  std::string temp = (dir.empty() ? std::string() : dir) + "/." + base.substr(0, 200) + ".norvile-XXXXXX";
-  std::vector<char> tmpl(temp.begin(), temp.end());
-  tmpl.push_back('\0');
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) return ErrnoToDos(errno);
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (target.substr(target.rfind('/') + 1).empty()) return kDosAccessDenied;
   OpenFile f;
-  f.fd = fd;
-  f.temp = tmpl.data();
-  f.target = target;
-  f.mode = mode;
+  f.rewrite = std::make_unique<FileRewrite>();
+  if (int e = f.rewrite->Start(target, exists ? &st : nullptr, mode)) return ErrnoToDos(e);
   handle = NewHandle(std::move(f));
   return kDosOk;
 }
@@ -290,7 +276,7 @@ uint16_t DosVolume::Write(uint16_t handle, const uint8_t* buf, uint16_t count, u
   uint16_t want = count;
   if (free_space_ >= 0 && want > free_space_) want = static_cast<uint16_t>(free_space_);
   while (done < want) {
-    ssize_t n = ::write(f.fd, buf + done, want - done);
+    ssize_t n = f.rewrite ? f.rewrite->Write(buf + done, want - done) : ::write(f.fd, buf + done, want - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       f.failed = true;
@@ -313,19 +299,12 @@ uint16_t DosVolume::Close(uint16_t handle) {
   if (it == files_.end()) return handle < 5 ? kDosOk : kDosInvalidHandle;
   OpenFile f = std::move(it->second);
   files_.erase(it);
-  uint16_t err = kDosOk;
-  if (!f.temp.empty()) {
-    bool good = !f.failed && !close_fails_ && fsync(f.fd) == 0 && fchmod(f.fd, f.mode) == 0;
-    if (::close(f.fd) != 0) good = false;
-    if (good && rename(f.temp.c_str(), f.target.c_str()) != 0) good = false;
-    if (!good) {
-      unlink(f.temp.c_str());
-      err = kDosWriteFault;
-    }
-  } else if (::close(f.fd) != 0) {
-    err = kDosWriteFault;
+  if (f.rewrite) {
+    if (!f.failed && !close_fails_ && f.rewrite->Commit()) return kDosOk;
+    f.rewrite->Abandon();
+    return kDosWriteFault;
   }
-  return err;
+  return ::close(f.fd) == 0 ? kDosOk : kDosWriteFault;
 }
 
 uint16_t DosVolume::Delete(const std::string& name) {
@@ -354,6 +333,20 @@ uint16_t DosVolume::FileSize(uint16_t handle, uint32_t& size) {
   if (fstat(it->second.fd, &st) != 0) return kDosAccessDenied;
   size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
   return kDosOk;
+}
+
+FileStamp DosVolume::Stamp(const std::string& name) const {
+  FileStamp stamp{};
+  bool ok;
+  const std::string path = Resolve(name, ok);
+  struct stat st;
+  if (!ok || stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.dev = st.st_dev;
+  stamp.ino = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.mtime = st.st_mtim;
+  return stamp;
 }
 
 std::string DosVolume::ToDosArgument(const std::string& unix_arg) {

@@ -4,13 +4,33 @@
 // exact spelling first, as on a FAT volume seen from Unix.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "platform/file_rewrite.h"
 
 namespace pc {
 
 class Frontend;
+
+// What tells one version of a file from another: which file stands under
+// the name, its size and its modification time.
+struct FileStamp {
+  bool exists;
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  timespec mtime;
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
 
 // DOS error numbers the services give (0 is success).
 constexpr uint16_t kDosOk = 0;
@@ -44,9 +64,10 @@ class DosVolume {
 
   // Function 3Dh: open an existing regular file. mode 0 read, 2 read/write.
   uint16_t Open(const std::string& name, uint8_t mode, uint16_t& handle);
-  // Function 3Ch: create or truncate. The new contents go to a temporary
-  // file beside the old one, which replaces it when the handle is closed
-  // after every write went through; otherwise the old file stays as it was.
+  // Function 3Ch: create or truncate. The new contents take the old ones'
+  // place when the handle is closed after every write went through, and
+  // the file keeps its owner, mode, ACL, attributes and links; otherwise
+  // the old file stays as it was (see FileRewrite).
   uint16_t Create(const std::string& name, uint16_t& handle);
   // Function 5Bh: create a new file; fails if one of that name exists.
   // A private file is readable by its owner alone, whatever the umask.
@@ -61,6 +82,9 @@ class DosVolume {
   uint16_t Rename(const std::string& from, const std::string& to);
   // Function 42h to the end: the size, FFFFFFFFh when beyond 32 bits.
   uint16_t FileSize(uint16_t handle, uint32_t& size);
+
+  // The stamp of the file a name stands for, symbolic links followed.
+  FileStamp Stamp(const std::string& name) const;
 
   // The program's command-line argument in DOS form: slashes become
   // backslashes, an absolute path gains C:, a path inside the working
@@ -86,10 +110,8 @@ class DosVolume {
 
  private:
   struct OpenFile {
-    int fd = -1;
-    std::string temp;    // set for a created file until it replaces target
-    std::string target;  // path that the temp file replaces
-    unsigned mode = 0;   // permission bits for the replaced file
+    int fd = -1;                           // an opened or new file
+    std::unique_ptr<FileRewrite> rewrite;  // or a created one
     bool failed = false;
   };
   std::string Resolve(const std::string& dos_name, bool& ok) const;

@@ -108,15 +108,31 @@ void ShowSaveFailure() {
   ReadKeyCode(g_last_key);
 }
 
+// A one-key question on the window's top row in the error attribute, with
+// the clock standing still beside it.
+char AskOnTopRow(const std::string& question, const std::string& allowed) {
+  ClearLine(g_window.top, g_window.left);
+  if (g_window.top == 0 && g_window.width == 80) WriteAt(0, 72, kErrorAttr + TimeString());
+  return AskYesNo(g_window.top, g_window.left, kErrorAttr + question, allowed);
+}
+
+// A file that another program changed since it was loaded or saved is
+// overwritten only when the user says so. True to go on with the save.
+bool MayOverwrite(const HostDescriptor& desc) {
+  if (!FileChangedOnDisk(desc)) return true;
+  const char answer = AskOnTopRow("File changed on disk. Overwrite? (y/n)", "YN\x1B");
+  if (answer != '\x1B') pc::console::Write(answer);
+  return answer == 'Y';
+}
+
 // True when the editor is to be left.
 bool AskSaveChanges(HostDescriptor& desc, uint16_t& code) {
   code = 0;
   if (!TextModified(desc)) return true;
-  ClearLine(g_window.top, g_window.left);
-  if (g_window.top == 0 && g_window.width == 80) WriteAt(0, 72, kErrorAttr + TimeString());
-  switch (AskYesNo(g_window.top, g_window.left, kErrorAttr + "Save Changes? (y/n)", "YN\x1B")) {
+  switch (AskOnTopRow("Save Changes? (y/n)", "YN\x1B")) {
     case 'Y':
       pc::console::Write('Y');
+      if (!MayOverwrite(desc)) return false;
       SaveFile(desc, code);
       if (code != 0) {
         ShowSaveFailure();
@@ -202,6 +218,7 @@ void EditFile() {
       case kExitSave:
       case kExitAltX:
       case kExitCtrlKX:
+        if (!MayOverwrite(g_desc)) break;
         SaveFile(g_desc, save_code);
         if (save_code != 0)
           ShowSaveFailure();

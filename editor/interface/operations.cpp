@@ -11,14 +11,15 @@
 namespace norvile {
 namespace {
 
-std::string Complete(const std::string& name, bool& ran_to_end) {
+std::string Complete(const std::string& name, bool& ran_to_end, bool upper = true) {
   char out[256];
   Engine& e = EngineOf(RememberedBuffer());
   ran_to_end = FullPathWithDefaultExt(e.setup.DefaultExtension, name.substr(0, 255).c_str(), out, sizeof out);
   // A host string holds 255 characters: a longer name was cut, and what
   // is left of it names some other file.
   if (name.size() > 255) ran_to_end = false;
-  return UpperStr(AsciizToStr(out, 255));
+  const std::string full = AsciizToStr(out, 255);
+  return upper ? UpperStr(full) : full;
 }
 
 }  // namespace
@@ -66,6 +67,11 @@ void WriteAt(int row, int col, const std::string& text) {
 std::string FullFileName(const std::string& name) {
   bool ran;
   return Complete(name, ran);
+}
+
+std::string FullFilePath(const std::string& name) {
+  bool ran;
+  return Complete(name, ran, false);
 }
 
 bool FullFileNameRanToEnd(const std::string& name) {

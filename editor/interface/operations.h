@@ -26,6 +26,9 @@ void WriteAt(int row, int col, const std::string& text);
 // Drive and directory completed, cut at the first blank or stop character,
 // default extension added, upper case.
 std::string FullFileName(const std::string& name);
+// The same with the letters' case as typed: the name that finds the file
+// the user meant where names differ only in case.
+std::string FullFilePath(const std::string& name);
 // Whether the name is completed without stopping short.
 bool FullFileNameRanToEnd(const std::string& name);
 bool FileExists(const std::string& name);

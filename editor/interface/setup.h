@@ -6,8 +6,11 @@
 
 #include "editor/engine/descriptor.h"
 #include "editor/interface/unix_text.h"
+#include "platform/dos_volume.h"
 
 namespace norvile {
+
+constexpr size_t kFileNameArea = 256;  // full paths of up to 255 characters
 
 // The host's descriptor: the engine's record and the block that holds the
 // text buffer, which only the host knows.
@@ -17,9 +20,12 @@ struct HostDescriptor {
   // Before loading: whether the file may be Unix text and how a new one is
   // written; after it: how the loaded file goes back.
   TextForm form;
+  // The edited file's full path in the case typed, by which it is opened
+  // and saved (the file-name area holds it in upper case), and the file as
+  // it stood when it was loaded or last saved.
+  char FilePath[kFileNameArea];
+  pc::FileStamp OnDisk;
 };
-
-constexpr size_t kFileNameArea = 256;  // full paths of up to 255 characters
 
 // 0 ready, 1 the buffer does not fit into the largest free block.
 uint16_t InitEditor(HostDescriptor& desc, uint16_t buffer_size, uint8_t top, uint8_t left,

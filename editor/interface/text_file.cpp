@@ -71,6 +71,14 @@ bool WriteWhole(pc::DosVolume& dos, uint16_t handle, const uint8_t* bytes, size_
   return true;
 }
 
+// The name the file is opened and saved by: its path as typed, unless the
+// file-name area was given another name since.
+std::string FileAccessName(const HostDescriptor& desc) {
+  const std::string name = EditorFileName(desc);
+  const std::string typed = AsciizToStr(desc.FilePath, sizeof desc.FilePath - 1);
+  return UpperStr(typed) == name ? typed : name;
+}
+
 }  // namespace
 
 void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
@@ -79,9 +87,12 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   d.TextEnd = 0;
   const std::string full = FullFileName(name);
   std::memcpy(d.FileNamePtr, full.c_str(), full.size() + 1);
+  const std::string path = FullFilePath(name);
+  std::memcpy(desc.FilePath, path.c_str(), path.size() + 1);
   pc::DosVolume& dos = pc::Pc().dos();
   uint16_t handle = 0;
-  bool open = dos.Open(full, 2, handle) == pc::kDosOk;
+  bool open = dos.Open(path, 2, handle) == pc::kDosOk;
+  desc.OnDisk = dos.Stamp(path);
   uint32_t size = 0;
   if (!open || dos.FileSize(handle, size) != pc::kDosOk) {
     code = 1;
@@ -108,24 +119,32 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
 
 void SaveText(HostDescriptor& desc, bool backup, uint16_t& code) {
   EditorDescriptor& d = desc.d;
-  code = 0;
-  const std::string name = AsciizToStr(d.FileNamePtr, 255);
+  const std::string name = FileAccessName(desc);
   if (backup) MakeBackup(name);
-  pc::DosVolume& dos = pc::Pc().dos();
-  uint16_t handle;
-  if (dos.Create(name, handle) != pc::kDosOk) {
-    code = 1;
-    return;
-  }
   // A memo file gets the ^Z after its text; Unix text is converted back.
   std::string_view bytes(reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd + (desc.form.no_ctrl_z ? 0u : 1u));
   std::string unix_text;
   if (desc.form.unix_text) bytes = unix_text = BufferToUnixText(bytes.substr(0, d.TextEnd), desc.form.utf8);
-  if (!WriteWhole(dos, handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) code = 2;
-  // Closing puts the new file in place of the old one; only a save that
-  // got that far counts as done.
+  code = WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (code != 0) return;
+  d.ModifiedFlags = 0;
+  desc.OnDisk = pc::Pc().dos().Stamp(name);
+}
+
+uint16_t WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count) {
+  pc::DosVolume& dos = pc::Pc().dos();
+  uint16_t handle;
+  if (dos.Create(name, handle) != pc::kDosOk) return 1;
+  uint16_t code = WriteWhole(dos, handle, bytes, count) ? 0 : 2;
+  // Closing puts the new contents in place of the old ones; only a save
+  // that got that far counts as done.
   if (dos.Close(handle) != pc::kDosOk && code == 0) code = 3;
-  if (code == 0) d.ModifiedFlags = 0;
+  return code;
+}
+
+bool FileChangedOnDisk(const HostDescriptor& desc) {
+  const pc::FileStamp now = pc::Pc().dos().Stamp(FileAccessName(desc));
+  return now.exists && !(now == desc.OnDisk);
 }
 
 void MakeBackup(const std::string& name) {

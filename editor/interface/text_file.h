@@ -20,6 +20,14 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code);
 // it was unless the code is 0; the modified flags are cleared only then.
 void SaveText(HostDescriptor& desc, bool backup, uint16_t& code);
 
+// Writes count bytes as the whole new contents of the named file (see
+// DosVolume::Create): gives the code of SaveText.
+uint16_t WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count);
+
+// Whether another program changed, replaced or made the file since it was
+// loaded or last saved. A file that is gone now has nothing to lose.
+bool FileChangedOnDisk(const HostDescriptor& desc);
+
 // Renames the file (a full path) to the same name with extension ".BAK",
 // replacing an older backup. Failures are not reported.
 void MakeBackup(const std::string& name);
