@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -194,7 +195,7 @@ ssize_t FileRewrite::Write(const void* buf, size_t count) {
     errno = EBADF;
     return -1;
   }
-  touched_ = touched_ || in_place_;
+  if (in_place_) reach_ = std::max(reach_, written_.size() + count);
   const ssize_t n = write(fd_, buf, count);
   if (n < 0)
     failed_ = true;
@@ -218,7 +219,7 @@ bool FileRewrite::Commit() {
     // Refused although the checks passed (a bind mount they could not
     // see, a sticky folder): the file takes the bytes in place instead.
     if (!exists_ || StartInPlace() != 0) return false;
-    touched_ = true;
+    reach_ = written_.size();
     if (!WriteAll(fd_, written_, 0)) {
       Abandon();
       return false;
@@ -235,6 +236,8 @@ bool FileRewrite::Commit() {
 }
 
 bool FileRewrite::CommitInPlace() {
+  // Cutting the file takes its old end with it.
+  if (written_.size() < old_contents_.size()) reach_ = old_contents_.size();
   const bool good = ftruncate(fd_, static_cast<off_t>(written_.size())) == 0 && fsync(fd_) == 0;
   if (!good) RestoreOld();
   close(fd_);
@@ -246,15 +249,17 @@ bool FileRewrite::CommitInPlace() {
 }
 
 void FileRewrite::RestoreOld() {
-  if (!touched_) return;
-  WriteAll(fd_, old_contents_, 0);
+  if (reach_ == 0) return;
+  // Only what the new bytes may have reached is written back: a file
+  // size limit below the old size would refuse the rest.
+  WriteAll(fd_, old_contents_.substr(0, std::min(reach_, old_contents_.size())), 0);
   ftruncate(fd_, static_cast<off_t>(old_contents_.size()));
   // The modification time too, so that the file does not look changed by
   // someone else (only the owner may set it).
   const struct timespec times[2] = {old_.st_atim, old_.st_mtim};
   futimens(fd_, times);
   fsync(fd_);
-  touched_ = false;
+  reach_ = 0;
 }
 
 void FileRewrite::Abandon() {
@@ -267,7 +272,8 @@ void FileRewrite::Abandon() {
   temp_.clear();
   written_.clear();
   old_contents_.clear();
-  in_place_ = touched_ = failed_ = false;
+  in_place_ = failed_ = false;
+  reach_ = 0;
 }
 
 }  // namespace pc

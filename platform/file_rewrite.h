@@ -50,7 +50,7 @@ class FileRewrite {
   std::string written_;       // all bytes written, to go in place if the rename is refused
   bool in_place_ = false;     // writing into the file itself
   std::string old_contents_;  // in place: what the file held before
-  bool touched_ = false;      // in place: the file's bytes were changed
+  size_t reach_ = 0;          // in place: how far the new bytes may have reached
   bool failed_ = false;
 };
 

@@ -44,38 +44,50 @@ void LiftFileSizeLimit(const Session& s) {
   ASSERT_EQ(std::system(("prlimit --pid " + std::to_string(s.Pid()) + " --fsize=unlimited").c_str()), 0);
 }
 
+// With a second name the file is written in place rather than replaced:
+// a failure there must put the old bytes back.
 TEST(Faults, FullDiskKeepsTheOldFileAndEditingGoesOn) {
   if (!HaveProgram("prlimit")) GTEST_SKIP() << "prlimit not installed";
-  Session s(kXterm);
-  const std::string old = OldText();
-  s.WriteFile("memo.txt", old);
-  s.StartProgram({"prlimit", kFileSizeLimit, NORVILE_BINARY, "memo.txt"});
-  ASSERT_TRUE(s.WaitFor(1, 0, "ooo")) << s.Screen();
-  const std::string message = "Error while writing output to " + DosName(s, "MEMO.TXT");
+  for (const bool hard_link : {false, true}) {
+    SCOPED_TRACE(hard_link ? "with a hard link" : "one name");
+    Session s(kXterm);
+    const std::string old = OldText();
+    s.WriteFile("memo.txt", old);
+    std::vector<std::string> names = {"memo.txt"};
+    if (hard_link) {
+      ASSERT_EQ(link((s.dir() + "/memo.txt").c_str(), (s.dir() + "/other.txt").c_str()), 0);
+      names.push_back("other.txt");
+    }
+    s.StartProgram({"prlimit", kFileSizeLimit, NORVILE_BINARY, "memo.txt"});
+    ASSERT_TRUE(s.WaitFor(1, 0, "ooo")) << s.Screen();
+    const std::string message = "Error while writing output to " + DosName(s, "MEMO.TXT");
 
-  // Ctrl-Enter, then Alt-X: each save fails, says so, and editing resumes.
-  s.Send("x");
-  ASSERT_TRUE(s.WaitFor(1, 0, "xooo")) << s.Screen();
-  for (const char* save : {kCtrlJ, kAltX}) {
-    s.Send(save);
-    ASSERT_TRUE(s.WaitFor(0, 0, message)) << save << "\n" << s.Screen();
-    EXPECT_EQ(s.ReadFile("memo.txt"), old) << "byte for byte";
-    EXPECT_EQ(Entries(s), std::vector<std::string>{"memo.txt"}) << "no half-written file is left";
-    s.Send("k");  // any key goes back to the editor
-    ASSERT_TRUE(s.WaitFor(0, 6, "Line ")) << s.Screen();
+    // Ctrl-Enter, then Alt-X: each save fails, says so, and editing resumes.
+    s.Send("x");
+    ASSERT_TRUE(s.WaitFor(1, 0, "xooo")) << s.Screen();
+    for (const char* save : {kCtrlJ, kAltX}) {
+      s.Send(save);
+      ASSERT_TRUE(s.WaitFor(0, 0, message)) << save << "\n" << s.Screen();
+      for (const std::string& name : names) EXPECT_EQ(s.ReadFile(name), old) << name << " byte for byte";
+      EXPECT_EQ(Entries(s), names) << "no half-written file is left";
+      s.Send("k");  // any key goes back to the editor
+      ASSERT_TRUE(s.WaitFor(0, 6, "Line ")) << s.Screen();
+    }
+    s.Send("y");
+    ASSERT_TRUE(s.WaitFor(1, 0, "xyooo")) << s.Screen();
+    LiftFileSizeLimit(s);
+    s.Send(kAltX);
+    EXPECT_EQ(s.WaitExit(), 1) << s.Screen();
+    for (const std::string& name : names) EXPECT_EQ(s.ReadFile(name), "xy" + old + "\x1A") << name;
+    EXPECT_EQ(s.Row(0), message) << "the first message is shown again at the end";
+    EXPECT_TRUE(s.ModesRestored());
   }
-  s.Send("y");
-  ASSERT_TRUE(s.WaitFor(1, 0, "xyooo")) << s.Screen();
-  LiftFileSizeLimit(s);
-  s.Send(kAltX);
-  EXPECT_EQ(s.WaitExit(), 1) << s.Screen();
-  EXPECT_EQ(s.ReadFile("memo.txt"), "xy" + old + "\x1A");
-  EXPECT_EQ(s.Row(0), message) << "the first message is shown again at the end";
-  EXPECT_TRUE(s.ModesRestored());
 }
 
 // The file, or the folder that holds it, stops being writable while it is
-// edited. Root may write any folder, so the editor then runs as nobody.
+// edited. A read-only file cannot be saved until it is writable again; a
+// writable file in a read-only folder is written in place. Root may write
+// anything, so the editor then runs as nobody.
 TEST(Faults, FileOrFolderMadeReadOnlyWhileEditing) {
   struct Case {
     const char* what;
@@ -99,17 +111,20 @@ TEST(Faults, FileOrFolderMadeReadOnlyWhileEditing) {
     s.Send("new ");
     ASSERT_TRUE(s.WaitFor(1, 0, "new old text")) << c.what << "\n" << s.Screen();
     ASSERT_EQ(chmod(path.c_str(), c.folder ? 0555 : 0444), 0);
+    if (!c.folder) {
+      s.Send(kAltX);
+      EXPECT_TRUE(s.WaitFor(0, 0, "Unable to create output file " + DosName(s, "MEMO.TXT"))) << c.what << "\n"
+                                                                                             << s.Screen();
+      EXPECT_EQ(s.ReadFile("memo.txt"), "old text\r\n") << c.what;
+      s.Send("k");
+      ASSERT_TRUE(s.WaitFor(0, 6, "Line ")) << c.what << "\n" << s.Screen();
+      ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    }
     s.Send(kAltX);
-    EXPECT_TRUE(s.WaitFor(0, 0, "Unable to create output file " + DosName(s, "MEMO.TXT"))) << c.what << "\n"
-                                                                                           << s.Screen();
-    EXPECT_EQ(s.ReadFile("memo.txt"), "old text\r\n") << c.what;
-    s.Send("k");
-    ASSERT_TRUE(s.WaitFor(0, 6, "Line ")) << c.what << "\n" << s.Screen();
-    ASSERT_EQ(chmod(path.c_str(), c.folder ? 0755 : 0644), 0);
-    s.Send(kAltX);
-    EXPECT_EQ(s.WaitExit(), 1) << c.what << "\n" << s.Screen();
+    EXPECT_EQ(s.WaitExit(), c.folder ? 0 : 1) << c.what << "\n" << s.Screen();
     EXPECT_EQ(s.ReadFile("memo.txt"), "new old text\r\n\x1A") << c.what;
     EXPECT_EQ(Entries(s), std::vector<std::string>{"memo.txt"}) << c.what;
+    chmod(s.dir().c_str(), 0755);
   }
 }
 

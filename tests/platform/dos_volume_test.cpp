@@ -1,10 +1,17 @@
 // DOS files on the Unix folder: lookup in any case, the typed spelling of
-// new files, what refuses to open, big sizes, and replacing a file safely.
+// new files, what refuses to open, big sizes, and replacing a file safely
+// with all that belongs to it.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +42,24 @@ class Volume : public ::testing::Test {
     uint16_t done;
     dos().Write(h, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), done);
     return dos().Close(h);
+  }
+
+  ino_t Inode(const std::string& name) {
+    struct stat st {};
+    stat(r.WorkPath(name).c_str(), &st);
+    return st.st_ino;
+  }
+
+  static std::map<std::string, std::string> Xattrs(const std::string& path) {
+    std::map<std::string, std::string> out;
+    char names[4096];
+    const ssize_t n = listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+      char value[4096];
+      const ssize_t v = getxattr(path.c_str(), names + at, value, sizeof value);
+      out[names + at] = std::string(value, v > 0 ? static_cast<size_t>(v) : 0);
+    }
+    return out;
   }
 
   std::vector<std::string> Entries(const std::string& dir = "") {
@@ -113,19 +138,102 @@ TEST_F(Volume, SizeBeyondThirtyTwoBitsIsAllOnes) {
   }
 }
 
+// With a second name the file is written in place, and a failure must put
+// the old bytes back; a real file size limit fails the write part-way.
 TEST_F(Volume, FailedWritesKeepTheOldFile) {
   const struct {
     const char* what;
     long free_space;
     bool close_fails;
-  } cases[] = {{"close fails", -1, true}, {"disk full part-way", 2, false}, {"disk full", 0, false}};
+    rlim_t size_limit;
+  } cases[] = {{"close fails", -1, true, RLIM_INFINITY},
+               {"disk full part-way", 2, false, RLIM_INFINITY},
+               {"disk full", 0, false, RLIM_INFINITY},
+               {"file size limit", -1, false, 8}};
+  const std::string old(20, 'o');
+  signal(SIGXFSZ, SIG_IGN);
+  for (const bool hard_link : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (hard_link ? ", hard link" : ""));
+      r.WriteFile("m.txt", old);
+      std::vector<std::string> names = {"m.txt"};
+      if (hard_link) {
+        ASSERT_EQ(link(r.WorkPath("m.txt").c_str(), r.WorkPath("n.txt").c_str()), 0);
+        names.push_back("n.txt");
+      }
+      const ino_t inode = Inode("m.txt");
+      dos().SetFreeSpace(c.free_space);
+      dos().SetCloseFails(c.close_fails);
+      rlimit saved;
+      getrlimit(RLIMIT_FSIZE, &saved);
+      const rlimit limit = {c.size_limit, saved.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const uint16_t err = Save("m.txt", "new contents, longer than the old");
+      setrlimit(RLIMIT_FSIZE, &saved);
+      EXPECT_NE(err, pc::kDosOk);
+      for (const std::string& name : names) EXPECT_EQ(r.ReadFile(name), old) << name;
+      EXPECT_EQ(Entries(), names);
+      EXPECT_EQ(Inode("m.txt"), inode);
+      for (const std::string& name : names) unlink(r.WorkPath(name).c_str());
+      dos().SetFreeSpace(-1);
+      dos().SetCloseFails(false);
+    }
+  }
+}
+
+// The access ACL in the kernel's form (a version word, then tag,
+// permissions and id per entry): owner rw, user 1234 rw, group and others
+// nothing, mask rw.
+std::string UserAcl() {
+  std::string acl;
+  auto put = [&acl](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);
+  const uint32_t entries[][3] = {{0x01, 6, ~0u}, {0x02, 6, 1234}, {0x04, 0, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  for (const auto& e : entries) {
+    put(e[0], 2);
+    put(e[1], 2);
+    put(e[2], 4);
+  }
+  return acl;
+}
+
+// Root replaces the file by a new one (a new inode) that carries all the
+// old one had, and nothing the folder would give a new file.
+TEST_F(Volume, ReplacingKeepsWhatBelongsToTheFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  const std::string acl = UserAcl();
+  const std::string path = r.WorkPath("m.txt");
+  const struct {
+    const char* what;
+    std::function<bool()> prepare;
+  } cases[] = {
+      {"owner, group and set-group-id", [&] { return chown(path.c_str(), 1234, 2345) == 0 && chmod(path.c_str(), 02640) == 0; }},
+      {"user attribute", [&] { return setxattr(path.c_str(), "user.origin", "memo", 4, 0) == 0; }},
+      {"ACL", [&] { return setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0; }},
+      // A new file in this folder would get the ACL; the saved one must not.
+      {"folder's default ACL",
+       [&] { return setxattr(r.WorkPath("").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0; }},
+  };
   for (const auto& c : cases) {
-    r.WriteFile("m.txt", "old contents");
-    dos().SetFreeSpace(c.free_space);
-    dos().SetCloseFails(c.close_fails);
-    EXPECT_NE(Save("m.txt", "new contents"), pc::kDosOk) << c.what;
-    EXPECT_EQ(r.ReadFile("m.txt"), "old contents") << c.what;
-    EXPECT_EQ(Entries(), std::vector<std::string>{"m.txt"}) << c.what;
+    SCOPED_TRACE(c.what);
+    r.WriteFile("m.txt", "old");
+    ASSERT_TRUE(c.prepare()) << std::strerror(errno);
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const auto xattrs = Xattrs(path);
+    EXPECT_EQ(Save("m.txt", "new"), pc::kDosOk);
+    EXPECT_EQ(r.ReadFile("m.txt"), "new");
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(Xattrs(path), xattrs);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"m.txt"});
+    unlink(path.c_str());
+    removexattr(r.WorkPath("").c_str(), "system.posix_acl_default");
   }
 }
 

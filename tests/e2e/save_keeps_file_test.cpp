@@ -1,0 +1,224 @@
+// A save leaves the file what it was: owner, group, mode, ACL, extended
+// attributes, links and mounts stay; files that only a write into them can
+// change (another user's, in a folder that cannot be written) are saved.
+// Each case runs the editor in a real terminal on the real file system,
+// as root or as the unprivileged user nobody.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "terminal_session.h"
+
+namespace e2e {
+namespace {
+
+const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kColleague = 1234;  // another user; needs no account
+constexpr gid_t kShared = 2345;     // a group both belong to
+
+bool HaveProgram(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::map<std::string, std::string> Xattrs(const std::string& path) {
+  std::map<std::string, std::string> out;
+  char names[4096];
+  const ssize_t n = listxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t v = getxattr(path.c_str(), names + at, value, sizeof value);
+    out[names + at] = std::string(value, v > 0 ? static_cast<size_t>(v) : 0);
+  }
+  return out;
+}
+
+// What belongs to a file besides its bytes.
+struct Attributes {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  nlink_t links;
+  std::map<std::string, std::string> xattrs;
+  bool operator==(const Attributes&) const = default;
+};
+
+Attributes AttributesOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink, Xattrs(path)};
+}
+
+void PrintTo(const Attributes& a, std::ostream* os) {
+  *os << a.uid << ":" << a.gid << " mode " << std::oct << a.mode << std::dec << " links " << a.links;
+  for (const auto& [name, value] : a.xattrs) *os << " " << name << "(" << value.size() << " bytes)";
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+// The access ACL in the kernel's form: a version word, then entries of
+// tag, permissions and id, in tag order. This one is the owner rw, user
+// kColleague rw, the group and others nothing, mask rw.
+std::string ColleagueAcl() {
+  std::string acl;
+  auto put = [&acl](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);
+  const uint32_t entries[][3] = {{0x01, 6, ~0u}, {0x02, 6, kColleague}, {0x04, 0, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  for (const auto& e : entries) {
+    put(e[0], 2);
+    put(e[1], 2);
+    put(e[2], 4);
+  }
+  return acl;
+}
+
+struct Case {
+  const char* what;
+  // Prepares the scratch folder (memo.txt holds the old text); false
+  // with *skip set when the case cannot be made here.
+  std::function<bool(const Session&, std::string* skip)> prepare;
+  bool as_nobody;
+  const char* saved_as = "memo.txt";  // where the new text lands
+  std::function<std::vector<std::string>(const Session&)> wrap = nullptr;
+  std::function<void(const Session&)> check = nullptr;
+};
+
+bool Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
+  return chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0;
+}
+
+const Case kCases[] = {
+    {"root keeps the owner and group",
+     [](const Session& s, std::string*) { return Own(s.dir() + "/memo.txt", kColleague, kShared, 0640); }, false},
+    {"a colleague's file in a shared folder",
+     [](const Session& s, std::string*) {
+       return Own(s.dir(), kColleague, kShared, 02775) && Own(s.dir() + "/memo.txt", kColleague, kShared, 0664);
+     },
+     true},
+    {"a hard link",
+     [](const Session& s, std::string*) {
+       return Own(s.dir(), kNobody, kNobody, 0755) && Own(s.dir() + "/memo.txt", kNobody, kNobody, 0644) &&
+              link((s.dir() + "/memo.txt").c_str(), (s.dir() + "/other.txt").c_str()) == 0;
+     },
+     true, "memo.txt", nullptr,
+     [](const Session& s) {
+       EXPECT_EQ(s.ReadFile("other.txt"), "new old text\r\n\x1A") << "the other name has the new text";
+       EXPECT_EQ(Inode(s.dir() + "/other.txt"), Inode(s.dir() + "/memo.txt"));
+     }},
+    {"an ACL entry",
+     [](const Session& s, std::string* skip) {
+       const std::string acl = ColleagueAcl(), path = s.dir() + "/memo.txt";
+       if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0600)) return false;
+       if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0) return true;
+       *skip = std::string("no ACLs here: ") + std::strerror(errno);
+       return false;
+     },
+     true},
+    {"extended attributes",
+     [](const Session& s, std::string* skip) {
+       const std::string path = s.dir() + "/memo.txt";
+       if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0644)) return false;
+       if (setxattr(path.c_str(), "user.origin", "memo", 4, 0) == 0) return true;
+       *skip = std::string("no user attributes here: ") + std::strerror(errno);
+       return false;
+     },
+     true},
+    {"a folder the user cannot write",
+     [](const Session& s, std::string*) {
+       return Own(s.dir() + "/memo.txt", kNobody, kNobody, 0644) && Own(s.dir(), kNobody, kNobody, 0555);
+     },
+     true},
+    {"another user's file in a sticky folder",
+     [](const Session& s, std::string*) {
+       return Own(s.dir(), 0, 0, 01777) && Own(s.dir() + "/memo.txt", kColleague, kColleague, 0666);
+     },
+     true},
+    // The editor runs in a mount namespace of its own in which memo.txt
+    // is source.txt bind-mounted, as a container's /etc/hosts is.
+    {"a bind-mounted file",
+     [](const Session& s, std::string* skip) {
+       s.WriteFile("source.txt", s.ReadFile("memo.txt"));
+       if (std::system(("unshare -m sh -c 'mount --bind " + s.dir() + "/source.txt " + s.dir() +
+                        "/memo.txt' 2>/dev/null")
+                           .c_str()) == 0)
+         return true;
+       *skip = "mount --bind is not allowed here";
+       return false;
+     },
+     false, "source.txt",
+     [](const Session&) {
+       return std::vector<std::string>{"unshare", "-m", "sh", "-c", "mount --bind source.txt memo.txt && exec \"$0\" memo.txt",
+                                       NORVILE_BINARY};
+     },
+     [](const Session& s) { EXPECT_EQ(s.ReadFile("memo.txt"), "old text\r\n") << "outside the namespace"; }},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class SaveKeepsTheFile : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SaveKeepsTheFile, WhatItWas) {
+  const Case& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  if (c.as_nobody && !HaveProgram("setpriv")) GTEST_SKIP() << "setpriv not installed";
+  if (c.wrap && !HaveProgram("unshare")) GTEST_SKIP() << "unshare not installed";
+  Session s(kXterm);
+  s.WriteFile("memo.txt", "old text\r\n");
+  std::string skip;
+  if (!c.prepare(s, &skip)) {
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    FAIL() << "cannot prepare: " << std::strerror(errno);
+  }
+  const std::string saved = s.dir() + "/" + c.saved_as;
+  const Attributes before = AttributesOf(saved);
+  const std::vector<std::string> entries = Entries(s.dir());
+  std::vector<std::string> argv = c.wrap ? c.wrap(s) : std::vector<std::string>{NORVILE_BINARY, "memo.txt"};
+  if (c.as_nobody)
+    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--groups=" + std::to_string(kShared)});
+  s.StartProgram(argv);
+  ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << s.Screen();
+  s.Send("new ");
+  ASSERT_TRUE(s.WaitFor(1, 0, "new old text")) << s.Screen();
+  s.Send("\x1bx");  // Alt-X
+  EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(s.ReadFile(c.saved_as), "new old text\r\n\x1A");
+  EXPECT_EQ(AttributesOf(saved), before);
+  EXPECT_EQ(Entries(s.dir()), entries) << "nothing is left beside it";
+  if (c.check) c.check(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveKeepsTheFile, ::testing::ValuesIn(kCases), [](const auto& param_info) {
+  std::string name;
+  bool word_start = true;
+  for (const char* p = param_info.param.what; *p; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    if (std::isalnum(ch)) name += static_cast<char>(word_start ? std::toupper(ch) : ch);
+    word_start = *p == ' ';
+  }
+  return name;
+});
+
+}  // namespace
+}  // namespace e2e
