@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 
+#include "../file_attributes.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -37,18 +38,6 @@ std::vector<std::string> Entries(const std::string& dir) {
   return names;
 }
 
-std::map<std::string, std::string> Xattrs(const std::string& path) {
-  std::map<std::string, std::string> out;
-  char names[4096];
-  const ssize_t n = listxattr(path.c_str(), names, sizeof names);
-  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
-    char value[4096];
-    const ssize_t v = getxattr(path.c_str(), names + at, value, sizeof value);
-    out[names + at] = std::string(value, v > 0 ? static_cast<size_t>(v) : 0);
-  }
-  return out;
-}
-
 // What belongs to a file besides its bytes.
 struct Attributes {
   uid_t uid;
@@ -62,7 +51,7 @@ struct Attributes {
 Attributes AttributesOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink, Xattrs(path)};
+  return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_nlink, testfiles::Xattrs(path)};
 }
 
 void PrintTo(const Attributes& a, std::ostream* os) {
@@ -74,24 +63,6 @@ ino_t Inode(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
   return st.st_ino;
-}
-
-// The access ACL in the kernel's form: a version word, then entries of
-// tag, permissions and id, in tag order. This one is the owner rw, user
-// kColleague rw, the group and others nothing, mask rw.
-std::string ColleagueAcl() {
-  std::string acl;
-  auto put = [&acl](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put(2, 4);
-  const uint32_t entries[][3] = {{0x01, 6, ~0u}, {0x02, 6, kColleague}, {0x04, 0, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
-  for (const auto& e : entries) {
-    put(e[0], 2);
-    put(e[1], 2);
-    put(e[2], 4);
-  }
-  return acl;
 }
 
 struct Case {
@@ -129,7 +100,7 @@ const Case kCases[] = {
      }},
     {"an ACL entry",
      [](const Session& s, std::string* skip) {
-       const std::string acl = ColleagueAcl(), path = s.dir() + "/memo.txt";
+       const std::string acl = testfiles::UserAcl(kColleague), path = s.dir() + "/memo.txt";
        if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0600)) return false;
        if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0) return true;
        *skip = std::string("no ACLs here: ") + std::strerror(errno);

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 
 #include <gtest/gtest.h>
 
+#include "file_attributes.h"
 #include "platform/charset.h"
 #include "rig.h"
 
@@ -48,18 +48,6 @@ class Volume : public ::testing::Test {
     struct stat st {};
     stat(r.WorkPath(name).c_str(), &st);
     return st.st_ino;
-  }
-
-  static std::map<std::string, std::string> Xattrs(const std::string& path) {
-    std::map<std::string, std::string> out;
-    char names[4096];
-    const ssize_t n = listxattr(path.c_str(), names, sizeof names);
-    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
-      char value[4096];
-      const ssize_t v = getxattr(path.c_str(), names + at, value, sizeof value);
-      out[names + at] = std::string(value, v > 0 ? static_cast<size_t>(v) : 0);
-    }
-    return out;
   }
 
   std::vector<std::string> Entries(const std::string& dir = "") {
@@ -181,29 +169,11 @@ TEST_F(Volume, FailedWritesKeepTheOldFile) {
   }
 }
 
-// The access ACL in the kernel's form (a version word, then tag,
-// permissions and id per entry): owner rw, user 1234 rw, group and others
-// nothing, mask rw.
-std::string UserAcl() {
-  std::string acl;
-  auto put = [&acl](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put(2, 4);
-  const uint32_t entries[][3] = {{0x01, 6, ~0u}, {0x02, 6, 1234}, {0x04, 0, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
-  for (const auto& e : entries) {
-    put(e[0], 2);
-    put(e[1], 2);
-    put(e[2], 4);
-  }
-  return acl;
-}
-
 // Root replaces the file by a new one (a new inode) that carries all the
 // old one had, and nothing the folder would give a new file.
 TEST_F(Volume, ReplacingKeepsWhatBelongsToTheFile) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
-  const std::string acl = UserAcl();
+  const std::string acl = testfiles::UserAcl(1234);
   const std::string path = r.WorkPath("m.txt");
   const struct {
     const char* what;
@@ -222,7 +192,7 @@ TEST_F(Volume, ReplacingKeepsWhatBelongsToTheFile) {
     ASSERT_TRUE(c.prepare()) << std::strerror(errno);
     struct stat before, after;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    const auto xattrs = Xattrs(path);
+    const auto xattrs = testfiles::Xattrs(path);
     EXPECT_EQ(Save("m.txt", "new"), pc::kDosOk);
     EXPECT_EQ(r.ReadFile("m.txt"), "new");
     ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -230,7 +200,7 @@ TEST_F(Volume, ReplacingKeepsWhatBelongsToTheFile) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(Xattrs(path), xattrs);
+    EXPECT_EQ(testfiles::Xattrs(path), xattrs);
     EXPECT_EQ(Entries(), std::vector<std::string>{"m.txt"});
     unlink(path.c_str());
     removexattr(r.WorkPath("").c_str(), "system.posix_acl_default");
