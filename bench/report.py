@@ -37,7 +37,7 @@ def fmt(s, unit="", digits=1):
 ROWS = [
     ("Start-up to the first full screen", lambda r: r["startup"]["ms"], " ms", 1),
     ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
-    ("Open, then quit at once (Esc for norvile): start to end", lambda r: r["open_quit_ms"], " ms", 1),
+    ("Open, then quit at once (Esc for norvile): first screen, then key to end", lambda r: r["open_quit_ms"], " ms", 1),
     ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
     ("One character typed mid-line: time", lambda r: r["type"]["ms"], " ms", 2),
     ("Cursor down at the last usable row: bytes", lambda r: r.get("scroll", {}).get("bytes"), " B", 0),

@@ -56,7 +56,9 @@ namespace {
 // Whether the clock's cells are blank: the status line was drawn anew (or a
 // message cleared the row), which erases the clock.
 bool ClockPlaceBlank() {
-  for (int col = 72; col < 80; ++col) {
+  // From column 73, the hour's last digit, which the clock always shows:
+  // asked at every idle call, this mostly ends at the first cell.
+  for (int col : {73, 72, 74, 75, 76, 77, 78, 79}) {
     const uint8_t ch = pc::Pc().CharAt(0, col);
     if (ch != ' ' && ch != 0x00) return false;
   }

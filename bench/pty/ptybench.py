@@ -10,6 +10,7 @@ The results (every run's figures) go to OUT as JSON; report.py turns them
 into the table.
 """
 import argparse
+import contextlib
 import json
 import os
 import shutil
@@ -224,20 +225,31 @@ def one_run(ed, base, presses):
     return r
 
 
-def open_then_quit(ed, base):
-    """Starts the editor on the text and ends it at once, the text
-    unchanged: milliseconds from the start to its end, or None when it did
-    not end."""
+@contextlib.contextmanager
+def session(ed, base):
+    """The editor on the text in a folder of its own with an empty HOME."""
     with tempfile.TemporaryDirectory(dir=base) as work:
         home = os.path.join(work, "home")
         os.mkdir(home)
         run = Run(ed, work, home)
         try:
-            run.startup()
-            run.s.send(ed.quit_at_once)
-            return (time.monotonic() - run.s.started) * 1000 if run.s.wait_exit(2.0) else None
+            yield run
         finally:
             run.close()
+
+
+def open_then_quit(ed, base):
+    """Starts the editor on the text and ends it as soon as it shows it,
+    the text unchanged: the milliseconds to the first full screen and from
+    the quitting key to the end (the quiet awaited in between is left
+    out), or None when it did not end."""
+    with session(ed, base) as run:
+        _, secs, _ = run.startup()
+        t0 = time.monotonic()
+        run.s.send(ed.quit_at_once)
+        if secs is None or not run.s.wait_exit(2.0):
+            return None
+        return (secs + time.monotonic() - t0) * 1000
 
 
 def updates(reads, gap_s=0.004):
@@ -256,18 +268,12 @@ def updates(reads, gap_s=0.004):
 
 
 def idle_cpu(ed, base, out):
-    with tempfile.TemporaryDirectory(dir=base) as work:
-        home = os.path.join(work, "home")
-        os.mkdir(home)
-        run = Run(ed, work, home)
-        try:
-            run.startup()
-            c0, t0 = run.s.cpu_seconds(), time.monotonic()
-            run.s.drain(IDLE_S)
-            c1, t1 = run.s.cpu_seconds(), time.monotonic()
-            out.append(100.0 * (c1 - c0) / (t1 - t0))
-        finally:
-            run.close()
+    with session(ed, base) as run:
+        run.startup()
+        c0, t0 = run.s.cpu_seconds(), time.monotonic()
+        run.s.drain(IDLE_S)
+        c1, t1 = run.s.cpu_seconds(), time.monotonic()
+        out.append(100.0 * (c1 - c0) / (t1 - t0))
 
 
 def main():

@@ -545,6 +545,10 @@ Frontend::DateTime TerminalFrontend::Now() {
 }
 
 bool TerminalFrontend::FrameDue() {
+  // Asked between any two steps of long work: the clock is read only every
+  // few questions.
+  if (++frame_questions_ < kQuickCalls) return false;
+  frame_questions_ = 0;
   return Clock::now() - last_render_ >= std::chrono::milliseconds(kRenderIntervalMs);
 }
 

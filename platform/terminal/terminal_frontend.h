@@ -119,6 +119,7 @@ class TerminalFrontend : public Frontend {
   Clock::time_point last_poll_{};
   int quick_calls_ = 0;
   int wait_calls_ = 0;
+  int frame_questions_ = 0;
   Machine* machine_ = nullptr;
 };
 
