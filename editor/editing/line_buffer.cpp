@@ -163,6 +163,8 @@ void ReloadUnchangedLine(Engine& e) {
   if (LoadedPlainLine(e)) DrawCursorRow(e);
 }
 
+void StoreUnchangedLine(Engine& e) { e.LineState &= static_cast<uint8_t>(~(kLineLoaded | kLineAsText)); }
+
 void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }
 
 void StoreLineTo(Engine& e, uint16_t end_col) {

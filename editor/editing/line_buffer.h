@@ -20,6 +20,8 @@ void EnsureLineLoaded(Engine& e);
 // For a line loaded as the text has it (kLineAsText) and not changed since:
 // what storing it and loading it again do, without the copying.
 void ReloadUnchangedLine(Engine& e);
+// The same line: storing it gives the text back, so only its loading ends.
+void StoreUnchangedLine(Engine& e);
 void StoreLine(Engine& e);
 void StoreLineTo(Engine& e, uint16_t end_col);
 // Sets LineOverflow when content is pushed out of column 248.

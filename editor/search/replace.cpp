@@ -56,6 +56,7 @@ bool Ask(Engine& e) {
 std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos, bool& line_loaded) {
   const bool line_unchanged = line_loaded;
   line_loaded = false;
+  bool went_to_match = false;
   const bool asking = (e.SearchOptions & kSearchNoAsking) == 0;
   // Replacing without asking while keys wait: no cursor move, no repaint
   // (the window is repainted once after the run).
@@ -74,12 +75,18 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
       GoToTextPosition(e, pos);
     else
       GoToLaterTextPosition(e, pos, line_unchanged);
+    went_to_match = true;
     if (shown) {
       RepaintPending(e);
       pc::Pc().HoldFrames(false);
     }
   }
-  StoreLine(e);  // the text now holds the line that is about to change
+  // The text now holds the line that is about to change; the line that
+  // going to the match loaded is unchanged since.
+  if (went_to_match && (e.LineState & kLineAsText))
+    StoreUnchangedLine(e);
+  else
+    StoreLine(e);
   // Storing a line tidies it (trailing blanks and 00h bytes dropped, a
   // missing CR added) and loading breaks a too long one, so the bytes may
   // have moved under the match: it is then looked for again rather than
