@@ -198,9 +198,11 @@ int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::o
     return 1;
   }
   const std::string& path = args[0];
-  std::string program, error;
+  std::string error;
+  ProgramFile file;
   size_t at = 0;
-  if (!ReadProgram(path, program, error) || !FindArea(program, at, error)) return fail(path + ": " + error);
+  if (!file.Open(path, error) || !FindArea(file.bytes(), at, error)) return fail(path + ": " + error);
+  const std::string& program = file.bytes();
   std::string area_bytes = program.substr(at, kAreaSize);
   AreaContents area;
   if (!ReadArea(area_bytes, area, error)) return fail(path + ": " + error);
@@ -267,7 +269,7 @@ int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::o
   std::string changed = program;
   changed.replace(at, kAreaSize, new_area);
   std::string backup;
-  if (!ReplaceProgram(path, program, changed, backup, error)) return fail(path + ": " + error);
+  if (!file.Replace(changed, backup, error)) return fail(path + ": " + error);
   out << done << "the old program is kept as " << backup << "\n";
   return 0;
 }
