@@ -7,8 +7,10 @@
 #include "installer/area_image.h"
 #include "installer/command_names.h"
 #include "installer/key_names.h"
+#include "installer/program_extent.h"
 #include "installer/program_file.h"
 #include "installer/reachability.h"
+#include "platform/terminal/cp437.h"
 
 namespace norvile::install {
 namespace {
@@ -157,8 +159,25 @@ bool ParseDelimiters(std::string_view text, std::string& list, std::string& erro
   return true;
 }
 
+// A column of the list, with at least one blank after a long cell.
 std::string Pad(std::string s, size_t width, bool right = false) {
   if (s.size() < width) s.insert(right ? 0 : s.size(), width - s.size(), ' ');
+  if (!right && !s.empty() && s.back() != ' ') s += ' ';
+  return s;
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
   return s;
 }
 
@@ -201,7 +220,9 @@ int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::o
   std::string error;
   ProgramFile file;
   size_t at = 0;
-  if (!file.Open(path, error) || !FindArea(file.bytes(), at, error)) return fail(path + ": " + error);
+  if (!file.Open(path, error) || !IsWhole(file.bytes(), error) || !FindArea(file.bytes(), at, error)) {
+    return fail(path + ": " + error);
+  }
   const std::string& program = file.bytes();
   std::string area_bytes = program.substr(at, kAreaSize);
   AreaContents area;
@@ -230,6 +251,8 @@ int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::o
     KeySequence keys{kPlaceholderKey};
     std::string text;
     for (size_t i = 4; i < args.size(); ++i) text += (i > 4 ? " " : "") + args[i];
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
     if (verb == "bind" && !SameLetters(text, kNoKey)) {
       if (!ParseSequence(text, keys, error)) return fail(error);
       if (keys.size() > static_cast<size_t>(kMaxSequence)) {
@@ -246,6 +269,10 @@ int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::o
     const std::string which = table == Entry::kPrimary ? "primary" : "secondary";
     done = CommandText(*command) + ": " + (IsPlaceholder(keys) ? "no " + which + " key" : which + " key " + SequenceText(keys)) +
            " (was " + was + ")\n";
+    if (!IsPlaceholder(keys) && keys[0] >= 0x80) {
+      done += "note: " + SequenceText(keys) + " begins with the character " + Utf8(pc::kCp437[keys[0]]) +
+              ", which can no longer be typed into a text\n";
+    }
   } else if (verb == "delimiters" && args.size() == 3) {
     std::string list;
     if (!ParseDelimiters(args[2], list, error) || !SetDelimiters(area, list, error)) return fail(error);

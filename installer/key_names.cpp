@@ -31,7 +31,8 @@ std::string KeyText(const KeySequence& keys, size_t i, size_t& used) {
     return "<00><" + Hex(keys[i + 1]) + ">";
   }
   if (auto name = NameOf(b, 0)) return std::string(*name);
-  if (b > 0x20 && b < 0x7F) return std::string(1, static_cast<char>(b));
+  // ^ alone would read back as the start of a control key's name.
+  if (b > 0x20 && b < 0x7F && b != '^') return std::string(1, static_cast<char>(b));
   return "<" + Hex(b) + ">";
 }
 
@@ -74,6 +75,31 @@ void Fold(KeySequence& keys) {
     if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
     if (k >= 'A' && k <= 'Z') k = static_cast<uint8_t>(k & 0x1F);
   }
+}
+
+// How many characters at the start of text could belong to a key's name.
+size_t WordLength(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '-')) ++n;
+  return n;
+}
+
+// The message for a word that names no key, saying what was expected.
+std::string NotAName(std::string_view word) {
+  const std::string start = "\"" + std::string(word) + "\" is not a key: ";
+  auto begins = [&](std::string_view prefix) {
+    return word.size() >= prefix.size() && SameLetters(word.substr(0, prefix.size()), prefix);
+  };
+  if (word[0] == '^') {
+    return start + "^ goes with a letter or one of [ \\ ] ^ _ (^K); the ^ character itself is <5E>";
+  }
+  if (begins("Alt-")) return start + "Alt- goes with a letter, a digit or F1 to F10 (Alt-X, Alt-1, Alt-F1)";
+  if (begins("Ctrl-")) {
+    return start + "Ctrl- goes with Left, Right, Home, End, PgUp, PgDn, Enter, Backspace, Space or F1 to F10";
+  }
+  if (begins("Shift-")) return start + "Shift- goes with Tab or F1 to F10 (Shift-F7)";
+  return start + "write a key as the list does (^K, F7, Alt-X, Ctrl-Left, Home, Esc, Space), a single "
+                 "character after the first key, or <HH> for any byte";
 }
 
 }  // namespace
@@ -119,12 +145,24 @@ bool ParseSequence(std::string_view text, KeySequence& keys, std::string& error)
       error = "\"" + std::string(rest) + "\" could mean more than one key (names differ in case, as Del and DEL)";
       return false;
     }
-    // A single character stands for itself unless a longer name starts there.
-    if (name && name->name.size() > 1) {
+    // A single character stands for itself unless a longer name starts
+    // there. A name of letters ends where its word does (F11 is no F1 and
+    // a 1); only a ^ name may have characters right after it (^Q0).
+    const size_t word = WordLength(rest);
+    if (name && name->name.size() > 1 && (name->name[0] == '^' || name->name.size() >= word)) {
       if (name->byte == 0x00) keys.push_back(0x00);
       keys.push_back(name->byte == 0x00 ? name->scan : name->byte);
       p += name->name.size();
       continue;
+    }
+    // A word that begins with a letter at the start of the keys or after a
+    // blank is a key's name, and ^ begins a control key's name; neither is
+    // taken as its characters.
+    const bool word_start = p == 0 || blank(p - 1);
+    if (rest[0] == '^' || (word_start && word > 1 && std::isalpha(static_cast<unsigned char>(rest[0]))) ||
+        (name && name->name.size() > 1)) {
+      error = NotAName(rest.substr(0, rest[0] == '^' ? std::min<size_t>(2, rest.size()) : word));
+      return false;
     }
     const unsigned char c = static_cast<unsigned char>(rest[0]);
     if (c <= 0x20 || c >= 0x7F) {

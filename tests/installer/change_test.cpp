@@ -54,6 +54,11 @@ const ChangeCase kChanges[] = {
      ShippedTableWith(norvile::kSecondaryOffset, 33, "\xFF"), " 33  delete-char       ^G           none"},
     {"BindNoneUnbinds", {"bind", "find-next", "primary", "none"}, norvile::kPrimaryOffset,
      ShippedTableWith(norvile::kPrimaryOffset, 61, "\xFF"), " 61  find-next         none         none"},
+    {"NoneWithBlanksAround", {"bind", "find-next", "primary", " None "}, norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 61, "\xFF"), " 61  find-next         none         none"},
+    // ^ itself is listed by its code, so that the list reads back.
+    {"CaretAfterAPrefix", {"bind", "control-char", "primary", "^Q<5E>"}, norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 62, "\x11^"), " 62  control-char      ^Q <5E>      none"},
     {"Delimiters", {"delimiters", "<>,.\\t \\0\\\\"}, norvile::kDelimitersOffset,
      std::string("<>,.\t \0\\AAAAAAAAAAAAAAAAAAAAAAAA", 32), "Word delimiters: \"<>,.\\t \\0\\\\\""},
     {"ThirtyOneDelimiters", {"delimiters", "0123456789bcdefghijklmnopqrstu\\t"}, norvile::kDelimitersOffset,
@@ -111,6 +116,15 @@ TEST(Change, ThatChangesNothingWritesNothing) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "nothing to change in " + program.path() + "\n");
   EXPECT_FALSE(std::filesystem::exists(program.path() + ".bak"));
+}
+
+TEST(Change, ToACharacterSaysItCanNoLongerBeTyped) {
+  ProgramCopy program;
+  const RunResult r = program.Run({"bind", "unused-17", "primary", "<82>"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\nnote: <82> begins with the character \xC3\xA9, which can no longer be typed into a text\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(Change, ThroughASymbolicLinkReplacesItsTarget) {

@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, ListOf, ::testing::ValuesIn(ProgramSources())
 
 // Entries that a hand-patched program may hold: keys without a name, a
 // letter after a prefix (typed, it is folded to a control key), an entry
-// longer than three keys.
+// longer than three keys, a primary key that is never reached (its reason
+// still apart from the secondary column).
 TEST(List, ShowsOddEntriesReadablyAndWhyTheyNeverMatch) {
   std::string area = ShippedAreaBytes();
   // Secondary entries 0 to 3 (^M, Left, Right, Ctrl-Left: 11 bytes) become
@@ -99,11 +100,16 @@ TEST(List, ShowsOddEntriesReadablyAndWhyTheyNeverMatch) {
   ASSERT_EQ(odd.size(), 13u);
   area.replace(norvile::kSecondaryOffset, 11, odd);
   area.erase(norvile::kSecondaryOffset + 300, 2);  // two zeros of the table's tail make room
+  // Primary entry 0 becomes Alt-X, which the editor's exit key takes.
+  area.replace(norvile::kPrimaryOffset, 2, std::string("\x02\x00\x2D", 3));
+  area.erase(norvile::kPrimaryOffset + 300, 1);
   ProgramCopy program;
   program.Write("head" + area + "tail");
   const RunResult r = program.Run({});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("\n  0  new-line          ^M           <E9>\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  0  new-line          Alt-X (never reached: the editor's exit key Alt-X is matched first) <E9>\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\n  1  char-left         ^S           ^Kb (never reached: a letter after a control key is typed as that letter's control key, so no typed keys match it)\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("\n  2  char-right        ^D           <00><01>\n"), std::string::npos);

@@ -52,6 +52,15 @@ const RefusalCase kRefusals[] = {
     {"UnknownTable", {"bind", "1", "tertiary", "^K^L"}, {"say primary or secondary"}},
     {"UnknownKey", {"bind", "1", "primary", "^K\xC3\xA9"}, {"unknown key"}},
     {"AmbiguousName", {"bind", "1", "primary", "del"}, {"could mean more than one key"}},
+    // Words that are no key's name are not taken as their letters, and the
+    // message says which form was expected.
+    {"AltWithoutItsKey", {"bind", "1", "primary", "Alt-"}, {"\"Alt-\" is not a key: Alt- goes with a letter, a digit or F1 to F10"}},
+    {"CtrlWithALetter", {"bind", "1", "primary", "Ctrl-Q"}, {"\"Ctrl-Q\" is not a key: Ctrl- goes with Left"}},
+    {"ShiftWithALetter", {"bind", "1", "primary", "Shift-A"}, {"\"Shift-A\" is not a key: Shift- goes with Tab or F1 to F10"}},
+    {"NameRunOn", {"bind", "1", "primary", "F11"}, {"\"F11\" is not a key: write a key as the list does"}},
+    {"WordAfterAKey", {"bind", "1", "primary", "^K none"}, {"\"none\" is not a key"}},
+    {"CaretAtTheEnd", {"bind", "1", "primary", "^K^"}, {"\"^\" is not a key: ^ goes with a letter or one of [ \\ ] ^ _", "<5E>"}},
+    {"CaretWithoutAControlKey", {"bind", "1", "primary", "^Q^@"}, {"\"^@\" is not a key"}},
     {"NoVerb", {"frob"}, {"usage: norvile-install PROGRAM"}},
     {"MissingKeys", {"bind", "1", "primary"}, {"usage: norvile-install PROGRAM"}},
 };
@@ -121,6 +130,25 @@ TEST_P(BadProgram, IsRefusedForListingAndChanging) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadProgram, ::testing::ValuesIn(kBadPrograms), [](const auto& p) { return p.param.name; });
+
+// A built editor cut just behind its installation area still has the
+// area whole, but not the rest of the program.
+TEST(Refusal, ProgramCutAfterTheArea) {
+#ifdef NORVILE_EDITOR_PROGRAM
+  ProgramCopy program(NORVILE_EDITOR_PROGRAM);
+  const std::string cut = program.original().substr(0, program.original().find(norvile::AreaMarker()) + norvile::kAreaSize);
+  program.Write(cut);
+  const RunResult r = program.Run({"bind", "1", "primary", "^K^L"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(": it is cut short: it holds " + std::to_string(cut.size()) + " bytes of the " +
+                       std::to_string(program.original().size()) + " its headers give"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(program.Bytes(), cut);
+#else
+  GTEST_SKIP() << "the editor program is not built";
+#endif
+}
 
 TEST(Refusal, TableThatWouldNotFitItsBytes) {
   ProgramCopy program;
