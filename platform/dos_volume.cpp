@@ -174,8 +174,14 @@ uint16_t DosVolume::Open(const std::string& name, uint8_t mode, uint16_t& handle
   // read-only for everyone, as the DOS attribute is.
   if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
   if (mode != 0 && (st.st_mode & 0222) == 0) return kDosAccessDenied;
-  int fd = ::open(path.c_str(), (mode == 0 ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC);
+  // The name may name something else by now (a FIFO put in its place would
+  // block the reads): what was opened is checked again.
+  int fd = ::open(path.c_str(), (mode == 0 ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return ErrnoToDos(errno);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (mode != 0 && (st.st_mode & 0222) == 0)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   OpenFile f;
   f.fd = fd;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,47 @@ TEST_F(Volume, DirectoriesAndFifosNeverOpenAsFiles) {
     EXPECT_NE(dos().Create(name, h), pc::kDosOk) << name;
   }
   EXPECT_EQ(dos().OpenHandleCount(), 0);
+}
+
+// The name is switched between a file and a FIFO that a writer holds open
+// but never writes to, while the volume opens and reads it again and
+// again: a FIFO that slips in between the check and the open must be
+// refused, not read (the read would wait for ever).
+TEST_F(Volume, FifoSwappedInWhileOpeningIsRefused) {
+  r.WriteFile("file", "text");
+  ASSERT_EQ(mkfifo(r.WorkPath("fifo").c_str(), 0644), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::thread([&] {
+      for (int i = 0;; ++i) {
+        const std::string link = r.WorkPath("link" + std::to_string(i % 2));
+        if (symlink(i % 2 ? "fifo" : "file", link.c_str()) != 0 || rename(link.c_str(), r.WorkPath("name").c_str()) != 0) _exit(3);
+      }
+    }).detach();
+    std::thread([&] {
+      std::vector<int> writers;
+      for (;;) writers.push_back(open(r.WorkPath("fifo").c_str(), O_WRONLY));
+    }).detach();
+    int opened = 0;
+    for (int i = 0; i < 5000; ++i) {
+      std::string got;
+      if (ReadAll("name", got)) {
+        if (got != "text") _exit(2);
+        ++opened;
+      }
+    }
+    _exit(opened > 0 ? 0 : 4);
+  }
+  int status = 0;
+  for (int waited = 0; waited < 1000 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(10000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "a read of the name waited for the FIFO";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Volume, SizeBeyondThirtyTwoBitsIsAllOnes) {
