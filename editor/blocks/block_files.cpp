@@ -32,24 +32,33 @@ class OpenFile {
   bool open_ = true;
 };
 
+// What became of the typed name.
+enum class NameStep { kEnd, kPath, kUnusable };
+
 // Asks for the block file's name and completes it into BlockFilePath.
-// False when the command is to end here: an empty answer where that ends
-// it, or a name that the completion refused.
-bool AskFileName(Engine& e, const char* prompt, bool empty_ends) {
+// kEnd when the command is to end here: an empty answer where that ends
+// it, or a name that the completion stopped short on. kUnusable when no
+// path could be made of it (longer than BlockFilePath holds, say).
+NameStep AskFileName(Engine& e, const char* prompt, bool empty_ends) {
   TakeMessageLine(e, true);
   WriteHighlight(e, prompt);
   InputLine(e, e.FileNameInput);
-  if (empty_ends && e.FileNameInput.Length == 0) return false;
+  if (empty_ends && e.FileNameInput.Length == 0) return NameStep::kEnd;
   const char* ext = e.setup.DefaultExtension ? e.setup.DefaultExtension : "";
-  return FullPathWithDefaultExt(ext, reinterpret_cast<const char*>(e.FileNameInput.Text), e.BlockFilePath,
-                                sizeof e.BlockFilePath);
+  e.BlockFilePath[0] = 0;
+  if (FullPathWithDefaultExt(ext, reinterpret_cast<const char*>(e.FileNameInput.Text), e.BlockFilePath,
+                             sizeof e.BlockFilePath)) {
+    return NameStep::kPath;
+  }
+  return e.BlockFilePath[0] == 0 ? NameStep::kUnusable : NameStep::kEnd;
 }
 
-// "<text><PATH><after>" in the error attribute, then the wait for Esc.
+// "<text><NAME><after>" in the error attribute, then the wait for Esc.
+// The name is the path, or the typed name where no path was made.
 void PathError(Engine& e, const char* text, const char* after = "") {
   TakeMessageLine(e, false);
   WriteError(e, text);
-  WriteName(e, e.BlockFilePath, true);
+  WriteName(e, e.BlockFilePath[0] ? e.BlockFilePath : reinterpret_cast<const char*>(e.FileNameInput.Text), true);
   WriteText(e, after);
   PressEsc(e);
 }
@@ -68,7 +77,12 @@ void WriteBlockFile(Engine& e) {
   uint16_t handle;
   bool existed;
   for (;;) {
-    if (!AskFileName(e, "Write block to file", true)) return;
+    const NameStep name = AskFileName(e, "Write block to file", true);
+    if (name == NameStep::kEnd) return;
+    if (name == NameStep::kUnusable) {
+      PathError(e, "Unable to create ");
+      continue;
+    }
     bool missing;
     if (FileOpenRead(e.BlockFilePath, handle, missing)) {
       FileClose(handle);
@@ -111,8 +125,9 @@ void WriteBlockFile(Engine& e) {
 void ReadBlockFile(Engine& e) {
   uint16_t handle;
   for (;;) {
-    if (!AskFileName(e, "Read block from file", false)) return;
-    if (FileOpenRead(e.BlockFilePath, handle)) break;
+    const NameStep name = AskFileName(e, "Read block from file", false);
+    if (name == NameStep::kEnd) return;
+    if (name == NameStep::kPath && FileOpenRead(e.BlockFilePath, handle)) break;
     PathError(e, "File ", " not found");
   }
   OpenFile file(handle);

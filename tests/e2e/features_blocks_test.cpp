@@ -163,6 +163,45 @@ TEST_P(Blocks, CopyBehindTheLineEndThenScrollKeepsTheText) {
   EXPECT_EQ(s.ReadFile("memo.txt"), "abcdefghijkl\r\nfour five   abcdefghijkl\r\nfour five\r\n\x1a");
 }
 
+// In a folder so deep that a block file's full path would be longer than
+// 255 characters, ^K^W and ^K^R say that the name cannot be used, as for
+// any other such name, and offer it again.
+TEST_P(Blocks, PathTooLongToUseIsReported) {
+  Session s(GetParam());
+  // "C:" and the folder take 240 characters, so "\m" fits and the block
+  // file's name does not.
+  std::string deep = fs::canonical(s.dir()).string();
+  while (deep.size() < 238) deep += "/" + std::string(std::min<size_t>(100, 237 - deep.size()), 'd');
+  fs::create_directories(deep);
+  ASSERT_EQ(2 + deep.size(), 240u);
+  std::ofstream(deep + "/m") << "alpha\r\n";
+  s.StartProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" m", "sh", deep, NORVILE_BINARY});
+  ASSERT_TRUE(s.WaitFor(1, 0, "alpha")) << s.Screen();
+  const std::string name = "a-block-file-name-of-some-length.txt";
+
+  s.Send("\x0b\x02");
+  s.Press(Key::kEnd);
+  s.Send("\x0b\x0b\x0b\x17" + name + "\r");
+  EXPECT_TRUE(s.WaitFor(0, 0, "Unable to create A-BLOCK-FILE-NAME-OF-SOME-LENGTH.TXT. Press <ESC>")) << s.Screen();
+  s.Press(Key::kEscape);
+  EXPECT_TRUE(s.WaitFor(0, 0, "Write block to file: " + name)) << s.Screen();
+  s.Send("\x15");  // ^U ends the command
+  ASSERT_TRUE(s.WaitFor(0, 0, "*** INTERRUPTED")) << s.Screen();
+  s.Press(Key::kEscape);
+  ASSERT_TRUE(CursorAt(s, {1, 6, 1}));
+  s.Send("\x0b\x12\r");
+  EXPECT_TRUE(s.WaitFor(0, 0, "File A-BLOCK-FILE-NAME-OF-SOME-LENGTH.TXT not found. Press <ESC>")) << s.Screen();
+  s.Press(Key::kEscape);
+  EXPECT_TRUE(s.WaitFor(0, 0, "Read block from file: " + name)) << s.Screen();
+  s.Send("\x15");
+  ASSERT_TRUE(s.WaitFor(0, 0, "*** INTERRUPTED")) << s.Screen();
+  s.Press(Key::kEscape);
+  ASSERT_TRUE(CursorAt(s, {1, 6, 1}));
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 1) << "only m is there";
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, Blocks, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace
