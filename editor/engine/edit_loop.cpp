@@ -54,12 +54,7 @@ void Step(Engine& e) {
     e.LineState &= static_cast<uint8_t>(~kMessageHeld);
     while (!KeyReady(e)) pc::Pc().WaitForInput();
   }
-  if (e.PrefixWidth) {
-    SetCursor(e, 0, 0);
-    SelectAttr(e, kHighlight);
-    for (int i = 0; i < e.PrefixWidth; ++i) WriteChar(e, ' ');
-    e.PrefixWidth = 0;
-  }
+  ClearTypedKeys(e);
   UpdateStatusLine(e);
   e.AwaitingCommand = 1;  // until the command's first key is read
   Command c = ReadCommand(e);
@@ -127,6 +122,8 @@ void LeaveEditor(Engine& e) { EndTheEdit(e, 0xFFFF); }
 
 void InsertControlChar(Engine& e) {
   if (!KeyReady(e)) {
+    // The keys that ran the command may be wider than the ^P shown now.
+    ClearTypedKeys(e);
     e.TypedKeys[0] = 1;
     e.TypedKeys[1] = 0x10;
     ShowTypedKeys(e);

@@ -39,6 +39,14 @@ void ShowTypedKeys(Engine& e) {
   }
 }
 
+void ClearTypedKeys(Engine& e) {
+  if (!e.PrefixWidth) return;
+  SetCursor(e, 0, 0);
+  SelectAttr(e, kHighlight);
+  for (int i = 0; i < e.PrefixWidth; ++i) WriteChar(e, ' ');
+  e.PrefixWidth = 0;
+}
+
 Command ReadCommand(Engine& e) {
   uint8_t k = ReadKeyByte(e);
   e.AwaitingCommand = 0;

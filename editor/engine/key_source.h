@@ -23,5 +23,7 @@ Command ReadCommand(Engine& e);
 
 // Shows TypedKeys at the status line's first column.
 void ShowTypedKeys(Engine& e);
+// Blanks the keys shown there, in the status line's attribute.
+void ClearTypedKeys(Engine& e);
 
 }  // namespace norvile

@@ -53,6 +53,24 @@ TEST_P(Patched, NewKeyWorksAndTheOldOneNoLonger) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, Patched, ::testing::ValuesIn(ProgramSources()), SourceName);
 
+// The insert-control-character command bound to two keys, typed one at a
+// time: the keys shown on the status line while it waits are all gone
+// once the character is in.
+TEST(TwoKeyBinding, ControlCharLeavesNoKeysOnTheStatusLine) {
+  ProgramCopy program;
+  ASSERT_EQ(program.Run({"bind", "control-char", "primary", "^Q^G"}).code, 0);
+  InstalledArea installed(program.Area());
+  EditorFixture f("abc\r\n");
+  f.rig.Type("^Q");
+  f.rig.Then([&] { EXPECT_EQ(f.Row(0).substr(0, 2), "^Q"); });
+  f.rig.Type("^G");
+  f.rig.Then([&] { EXPECT_EQ(f.Row(0).substr(0, 4), "^P  "); });
+  f.rig.Type("^B");
+  f.rig.Then([&] { EXPECT_EQ(f.Row(0).substr(0, 5), "     ") << f.Row(0); });
+  ASSERT_EQ(f.Edit("<Esc>"), 1);
+  EXPECT_EQ(f.Text(), "\x02" "abc\r\n");
+}
+
 int RunTool(const std::string& args, const std::string& folder, std::string& err) {
   const std::string err_file = folder + "/stderr";
   const int status = std::system((std::string("'") + NORVILE_INSTALL_PROGRAM + "' " + args + " >/dev/null 2>'" + err_file + "'").c_str());
