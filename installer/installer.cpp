@@ -10,7 +10,7 @@
 #include "installer/program_extent.h"
 #include "installer/program_file.h"
 #include "installer/reachability.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace norvile::install {
 namespace {
