@@ -10,7 +10,6 @@
 #include "installer/program_extent.h"
 #include "installer/program_file.h"
 #include "installer/reachability.h"
-#include "platform/cp437.h"
 
 namespace norvile::install {
 namespace {
@@ -166,21 +165,6 @@ std::string Pad(std::string s, size_t width, bool right = false) {
   return s;
 }
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 void List(const AreaContents& area, const std::string& path, std::ostream& out) {
   out << "Key bindings in " << path << "\n";
   out << " No  Command           Primary      Secondary\n";
@@ -270,8 +254,8 @@ int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::o
     done = CommandText(*command) + ": " + (IsPlaceholder(keys) ? "no " + which + " key" : which + " key " + SequenceText(keys)) +
            " (was " + was + ")\n";
     if (!IsPlaceholder(keys) && keys[0] >= 0x80) {
-      done += "note: " + SequenceText(keys) + " begins with the character " + Utf8(pc::kCp437[keys[0]]) +
-              ", which can no longer be typed into a text\n";
+      done += "note: the character " + SequenceText({keys[0]}) +
+              " (from 80h up) now begins this binding, so it can no longer be typed into a text\n";
     }
   } else if (verb == "delimiters" && args.size() == 3) {
     std::string list;

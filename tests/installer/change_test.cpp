@@ -122,7 +122,7 @@ TEST(Change, ToACharacterSaysItCanNoLongerBeTyped) {
   ProgramCopy program;
   const RunResult r = program.Run({"bind", "unused-17", "primary", "<82>"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("\nnote: <82> begins with the character \xC3\xA9, which can no longer be typed into a text\n"),
+  EXPECT_NE(r.out.find("\nnote: the character <82> (from 80h up) now begins this binding, so it can no longer be typed into a text\n"),
             std::string::npos)
       << r.out;
 }
