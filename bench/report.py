@@ -170,7 +170,9 @@ def main():
         f"{pty.get('norvile', 'build/norvile')}, a Release build (-O3, with debug information). "
         "Times are wall-clock times on a machine that others may share: the figures are "
         "medians of the runs, and the load average when the run began was "
-        f"{pty.get('load', '?')}.",
+        f"{pty.get('load', '?')}. Work on the engine is best judged by instruction counts, "
+        "which the load does not change: `valgrind --tool=callgrind` on the engine "
+        "micro-benchmarks.",
         "",
         "## In an 80x25 pseudo-terminal",
         "",
