@@ -148,6 +148,12 @@ bool LoadLine(Engine& e) {
   if (e.d.BlockEnd >= p) e.LineBlockEnd = kAfterLine;
   if (e.d.BlockBegin >= p) e.LineBlockBegin = kAfterLine;
   while (col <= kLineColumns) e.Line[col++] = ' ';
+  // The cursor row shows the line as it will be stored, without trailing
+  // blanks: a block bound among them or on the CR behind them is drawn at
+  // the line's end, where the row drawn from the text has it further on.
+  const uint16_t end = ContentEnd(e);
+  for (uint16_t bound : {e.LineBlockBegin, e.LineBlockEnd})
+    if (bound != kAfterLine && bound > end) shown_otherwise = true;
   FollowHorizontal(e);
   bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow || shown_otherwise;
   e.RedrawFlag = 0xFF;

@@ -40,6 +40,7 @@ constexpr char kBareLf[] = "a\nbnd\nc\n";
 constexpr char kCrWithoutLf[] = "ab\rhidden\r\nnext\r\nlast\r\n";
 constexpr char kNulFirst[] = "hello\r\n\0\x01second line\r\nabc\r\n";
 constexpr char kLines[] = "abc\r\ndef\r\nghi\r\n";
+constexpr char kShortLongLines[] = "abcdefghijkl\r\nfour five\r\n";
 
 // More lines than the window holds, so a replace-all scrolls it.
 const std::string kManyLines = [] {
@@ -65,7 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The block ends on the line's old CR, which a typed CR
                       // hides once the line is stored: the block takes in the
                       // new CR, and the row is in its colour.
-                      Case{"BlockEndBehindATypedCr", "", 0, "^M|^K^K|^P^M|<Tab>|<CtrlHome>"}),
+                      Case{"BlockEndBehindATypedCr", "", 0, "^M|^K^K|^P^M|<Tab>|<CtrlHome>"},
+                      // The copy leaves a line with trailing blanks whose CR
+                      // ends the block: loaded, its row shows the block
+                      // ending where the line will end once stored.
+                      Case{"BlockEndOnTheCrBehindTrailingBlanks", kShortLongLines, sizeof kShortLongLines - 1,
+                           "<End>|<Down>|^K^K|^K^C|<Down>|^W|<PgDn>|^W|^W"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A replace-all repaints the window after every match; rows whose text did
