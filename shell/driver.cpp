@@ -45,7 +45,6 @@ enum ExitCode : uint16_t {
 
 constexpr uint16_t kBufferSize = 0xFFE0;
 constexpr uint16_t kEditOptions = OptInsert | OptAutoIndent;
-constexpr int kKeyEsc = 27;
 constexpr int kExtendedKey = 1000;
 // Selects the engine's error attribute in a positioned write.
 const std::string kErrorAttr = "\xFF\x04";

@@ -15,6 +15,8 @@ void RemoveCursorRow(Engine& e) {
   SetCursor(e, 0, e.CursorRow);
   SelectAttr(e, kNormal);
   DeleteScreenLine(e);
+  // Rows still to be repainted (keys were waiting) moved up with the rest.
+  if (e.RepaintFromRow > e.CursorRow + 1 && e.RepaintFromRow <= e.WinLastRow) --e.RepaintFromRow;
   const uint16_t last = LineOfRow(e, e.WinLastRow);
   SetCursor(e, 0, e.WinLastRow);
   if (last < e.d.TextEnd) {

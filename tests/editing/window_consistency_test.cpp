@@ -70,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The copy leaves a line with trailing blanks whose CR
                       // ends the block: loaded, its row shows the block
                       // ending where the line will end once stored.
+                      // Enter scrolls with a key waiting, so the row below is
+                      // left to the repaint; the join then moves that row up.
+                      Case{"JoinWhileTheRowBelowAwaitsItsRepaint", "a\nbn", 4,
+                           "^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M^M|^M<x7F>"},
                       Case{"BlockEndOnTheCrBehindTrailingBlanks", kShortLongLines, sizeof kShortLongLines - 1,
                            "<End>|<Down>|^K^K|^K^C|<Down>|^W|<PgDn>|^W|^W"}),
     [](const auto& p) { return std::string(p.param.name); });
