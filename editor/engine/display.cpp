@@ -157,8 +157,13 @@ uint16_t ComposeTextRow(Engine& e, uint16_t p) {
       }
       uint8_t b = e.at(p++);
       if (b == 0x0D) {
-        attr = TextAttr(e, static_cast<uint16_t>(p - 1));  // a block over the line's end still shows
-        continue;
+        // The line ends left of the window. A block over its end still
+        // shows; bytes that a CR without LF hides are not part of the row.
+        attr = TextAttr(e, static_cast<uint16_t>(p - 1));
+        while (p <= end && e.at(p) != 0x0A) ++p;
+        if (p <= end) ++p;
+        line_done = true;
+        break;
       }
       if (b == 0x0A) {
         line_done = true;

@@ -38,6 +38,8 @@ TEST_P(WindowConsistency, EveryCommandLeavesTheRepaintedWindow) {
 constexpr char kNul[] = "hello world\r\nsecond li\0-\r\nthird\r\n";
 constexpr char kBareLf[] = "a\nbnd\nc\n";
 constexpr char kCrWithoutLf[] = "ab\rhidden\r\nnext\r\nlast\r\n";
+constexpr char kLongHidden[] = "ab\r0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\r\nlast\r\n";
+constexpr char kTypedPastTheWindowThenUp[] = "<Down>|<End>|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|<Up>";
 constexpr char kNulFirst[] = "hello\r\n\0\x01second line\r\nabc\r\n";
 constexpr char kLines[] = "abc\r\ndef\r\nghi\r\n";
 constexpr char kShortLongLines[] = "abcdefghijkl\r\nfour five\r\n";
@@ -70,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The copy leaves a line with trailing blanks whose CR
                       // ends the block: loaded, its row shows the block
                       // ending where the line will end once stored.
+                      // Scrolled sideways past the end of a line whose CR
+                      // has no LF: the bytes it hides stay hidden.
+                      Case{"HiddenBytesInAWindowScrolledSideways", kLongHidden, sizeof kLongHidden - 1,
+                           kTypedPastTheWindowThenUp},
                       // Enter scrolls with a key waiting, so the row below is
                       // left to the repaint; the join then moves that row up.
                       Case{"JoinWhileTheRowBelowAwaitsItsRepaint", "a\nbn", 4,
