@@ -123,6 +123,16 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
     return;
   }
   // A long way down: the line goes to row R - 1 and the window is redrawn.
+  // The new top is the line of old row r - R + 2; a few rows below the
+  // window it is found by moving the old top on rather than counting back
+  // from the cursor.
+  if (R >= 3 && s <= R - 2) {
+    for (int i = 0; i < s; ++i) NextLine(e, e.WindowTopLine, e.WindowTopLine);
+    e.CursorRow = static_cast<uint8_t>(R - 1);
+    e.RepaintFromRow = 1;
+    e.RedrawFlag = 0xFF;
+    return;
+  }
   uint16_t top = e.CurLineStart;
   for (int i = 0; i < R - 2; ++i) {
     uint16_t prev;
