@@ -171,6 +171,34 @@ void ReloadUnchangedLine(Engine& e) {
 
 void StoreUnchangedLine(Engine& e) { e.LineState &= static_cast<uint8_t>(~(kLineLoaded | kLineAsText)); }
 
+bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r) {
+  constexpr uint8_t kAsText = kLineLoaded | kLineAsText;
+  if ((e.LineState & kAsText) != kAsText) return false;
+  // Such a line was copied as it stands (LoadPlainLine): the bytes before
+  // its CR are columns 1 on, and no block bound lies in it. The changed
+  // line must still be one that a load copies so.
+  const uint16_t start = e.CurLineStart;
+  const int n = e.LoadedLineLength - 1;  // bytes before the CR
+  return p >= start && end <= start + n && !HasLineCodes(with, r) && n + r - (end - p) <= kLineColumns - 2;
+}
+
+void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r) {
+  const uint16_t start = e.CurLineStart;
+  const int n = e.LoadedLineLength - 1;
+  const int d = r - (end - p);
+  // Should the text have no room, it is left as a store would leave it.
+  StoreUnchangedLine(e);
+  ShiftText(e, p, d);
+  std::memcpy(e.buf + p, with, r);
+  uint8_t* at = e.Line + 1 + (p - start);
+  std::memmove(at + r, at + (end - p), static_cast<size_t>(start + n - end));
+  std::memcpy(at, with, r);
+  if (d < 0) std::memset(e.Line + 1 + n + d, ' ', static_cast<size_t>(-d));
+  e.LoadedLineLength = static_cast<uint16_t>(n + d + 1);
+  e.LineState |= kLineLoaded;
+  if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
+}
+
 void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }
 
 void StoreLineTo(Engine& e, uint16_t end_col) {

@@ -22,6 +22,12 @@ void EnsureLineLoaded(Engine& e);
 void ReloadUnchangedLine(Engine& e);
 // The same line: storing it gives the text back, so only its loading ends.
 void StoreUnchangedLine(Engine& e);
+// Replaces text bytes p..end of such an unchanged line by the r bytes of
+// with, in the text and in the line buffer alike: what storing the line,
+// replacing and loading it again would give. It can where the line stays
+// one that a load copies as it stands (no tab, NUL, CR or LF, not too long).
+bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r);
+void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r);
 void StoreLine(Engine& e);
 void StoreLineTo(Engine& e, uint16_t end_col);
 // Sets LineOverflow when content is pushed out of column 248.

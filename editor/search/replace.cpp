@@ -1,5 +1,6 @@
 #include "editor/search/replace.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/editing/line_buffer.h"
@@ -51,6 +52,25 @@ bool Ask(Engine& e) {
   return k == 'Y' || k == 'y' || k == 0x19;
 }
 
+// A match further on in the line that the last replacement left loaded:
+// the cursor goes behind it, and it is replaced in the text and in the line
+// buffer at once. Everything ends as going there, storing the line,
+// replacing and loading the line again would leave it: the window stays,
+// the row is noted for drawing (held) as the load notes it.
+bool ReplaceNextInLine(Engine& e, uint16_t p, uint16_t end, uint16_t pos) {
+  const InputField& with = e.ReplaceInput;
+  if (!CanReplaceInUnchangedLine(e, p, end, with.Text, with.Length)) return false;
+  e.HeldPosition = pos;
+  e.CursorPtr = static_cast<uint16_t>(1 + std::min(pos - e.CurLineStart, kTooLongColumn - 1));
+  FollowHorizontal(e);
+  e.SetModified();
+  ReplaceInUnchangedLine(e, p, end, with.Text, with.Length);
+  RequestRepaint(e, 1);
+  e.RedrawFlag = 0xFF;
+  DrawCursorRow(e);
+  return true;
+}
+
 }  // namespace
 
 std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos, bool& line_loaded) {
@@ -70,6 +90,11 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
     const bool shown = pc::Pc().FrameDue();
     pc::Pc().HoldFrames(true);
     HoldCursorRow(e, !shown);
+    if (!shown && line_unchanged && !(e.SearchOptions & kSearchBackwards) &&
+        ReplaceNextInLine(e, p, end, pos)) {
+      line_loaded = true;
+      return static_cast<uint16_t>(p + e.ReplaceInput.Length);
+    }
     // Forwards, the text before the cursor's line stays as it was.
     if (e.SearchOptions & kSearchBackwards)
       GoToTextPosition(e, pos);

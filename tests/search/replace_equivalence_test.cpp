@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EveryEByO", kLong, Replace("e", "o", "GN")},
         Case{"LongerReplacement", kLong, Replace("e", "xyz", "GN")},
         Case{"ShorterReplacement", kLong, Replace("ee", "", "GN")},
+        // A line that ends in a blank is tidied when it is stored.
+        Case{"BlanksAtLinesEnds", kLong, Replace("e", " ", "GN")},
         Case{"IgnoringCaseWholeWords", kLong, Replace("EVERY", "each", "GNUW")},
         Case{"Backwards", kLong, "^Q^C" + Replace("e", "o", "GNB")},
         Case{"ACountFromTheMiddle", kLong, "^X^X^X^X" + Replace("e", "ee", "40N")},
