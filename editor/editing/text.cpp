@@ -17,10 +17,11 @@ bool NextLine(Engine& e, uint16_t p, uint16_t& next) {
 
 bool PreviousLine(Engine& e, uint16_t p, uint16_t& prev) {
   const uint16_t base = e.d.TextBase;
-  if (p < base + 2) return false;
-  // The LF before p's own (at p - 1) ends the line before; base itself is
-  // never taken for one.
-  const void* lf = memrchr(e.buf + base + 1, 0x0A, static_cast<size_t>(p - 2 - base));
+  if (p <= base) return false;
+  // The LF before p's own (at p - 1) ends the line before. An LF at base
+  // itself ends a first line of its own (a bare LF): it counts, as it does
+  // for every other line walk, so that the window's count of rows agrees.
+  const void* lf = memrchr(e.buf + base, 0x0A, static_cast<size_t>(p - 1 - base));
   prev = lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
   return true;
 }

@@ -34,6 +34,19 @@ TEST(LineScans, FindNextPreviousAndStartOfLines) {
   EXPECT_EQ(norvile::LineStartOf(e, f.At(4)), f.At(4));
 }
 
+// Bare-LF lines at the text's start are lines for every walk: going back
+// from the third line reaches the second, and the count of rows agrees.
+TEST(LineScans, PreviousLineCountsBareLfLinesAtTheStart) {
+  TextFixture f("\n\nx\r\n");
+  Engine& e = f.engine();
+  uint16_t p = 0;
+  EXPECT_TRUE(norvile::PreviousLine(e, f.At(2), p));
+  EXPECT_EQ(p, f.At(1));
+  EXPECT_TRUE(norvile::PreviousLine(e, f.At(1), p));
+  EXPECT_EQ(p, f.At(0));
+  EXPECT_FALSE(norvile::PreviousLine(e, f.At(0), p));
+}
+
 TEST(ShiftText, TrackedPositionsFollowOpeningsAndRemovals) {
   TextFixture f("0123456789\r\nabc\r\n");
   Engine& e = f.engine();
