@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace pc {
 namespace {
@@ -31,42 +32,6 @@ constexpr std::string_view kStandIns =
     "aBGpSsutFOOd8fen"   // E0h-EFh
     "=+><()/~o..vn2# ";  // F0h-FFh
 static_assert(kStandIns.size() == 256);
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The character at s[i] in UTF-8; i moves past it. 0 when the bytes are
-// not UTF-8 (overlong forms and surrogates included).
-char32_t NextUtf8(std::string_view s, size_t& i) {
-  const uint8_t b = static_cast<uint8_t>(s[i]);
-  const size_t need = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (need == 0 || i + need > s.size()) return 0;
-  char32_t u = need == 1 ? b : b & (0x7F >> need);
-  for (size_t k = 1; k < need; ++k) {
-    const uint8_t c = static_cast<uint8_t>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    u = u << 6 | (c & 0x3F);
-  }
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (u < kLeast[need] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
-  i += need;
-  return u;
-}
 
 bool IsAscii(const char* codeset) {
   return strcasecmp(codeset, "ANSI_X3.4-1968") == 0 || strcasecmp(codeset, "ASCII") == 0 ||
@@ -158,8 +123,13 @@ bool Charset::FromLocal(std::string_view local, std::string& out) const {
       out += local[i++];
       continue;
     }
-    const char32_t u = utf8_ ? NextUtf8(local, i) : decode_[b];
-    if (!utf8_) ++i;
+    char32_t u = 0;
+    if (!utf8_) {
+      u = decode_[b];
+      ++i;
+    } else if (!NextUtf8(local, i, u)) {
+      return false;
+    }
     const int cp = u ? Cp437FromUnicode(u) : -1;
     if (cp < 0) return false;
     out += static_cast<char>(cp);
