@@ -36,12 +36,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "<Right><Right><Right><Right><Right>^M", "hello\r\n world\r\n"},
         TypingCase{"AutoIndent", "    foo\r\n", kInsert | kIndent, "<End>^Mx", "    foo\r\n    x\r\n"},
         TypingCase{"NoIndentAfterATab", "\tfoo\r\n", kInsert | kIndent, "<End>^Mx", "\tfoo\r\nx\r\n"},
+        TypingCase{"NoIndentWithAutoIndentOff", "    foo\r\n", kInsert, "<End>^Mx", "    foo\r\nx\r\n"},
         TypingCase{"EnterInOverwriteOnTheLastLine", "abc", 0, "<End>^Mx", "xbc"},
         TypingCase{"EnterInOverwriteGoesDown", "abc\r\ndef\r\n", 0, "<End>^Mx", "abc\r\nxef\r\n"},
         TypingCase{"CtrlNAtTheLineStart", "abc\r\n", kInsert, "^Nx", "x\r\nabc\r\n"},
         TypingCase{"SmartTab", "if (a) then\r\nb\r\n", kInsert, "<Down>^I", "if (a) then\r\n   b\r\n"},
         TypingCase{"SmartTabOverwriteMovesOnly", "if (a) then\r\nb\r\n", 0, "<Down>^Ix",
                    "if (a) then\r\nb  x\r\n"},
+        // Just behind the end of the line above, the tab looks on into the
+        // current line, which starts in column 1.
+        TypingCase{"SmartTabJustBehindTheLineAbove", "ab cd\r\n0123456789\r\n", kInsert,
+                   "<Down><Right><Right><Right><Right><Right>^Ix", "ab cd\r\nx0123456789\r\n"},
         TypingCase{"SmartTabFirstLine", "abc\r\n", kInsert, "^Ix", "xabc\r\n"},
         TypingCase{"FixedTab", "abc\r\n", kInsert | kFixedTabs, "^I", "\tabc\r\n"},
         TypingCase{"TypingPastTheEndFillsBlanks", "ab\r\n0123456789012345678901234567890\r\n", kInsert,
