@@ -21,7 +21,7 @@ void HeadlessFrontend::Pump(Machine& m, bool block) {
   }
 }
 
-void HeadlessFrontend::Sleep(uint32_t microseconds) {
+void HeadlessFrontend::Sleep(Machine& m, uint32_t microseconds) {
   slept_us += microseconds;
   uint64_t hundredths = now.hundredths + microseconds / 10000;
   now.hundredths = static_cast<int>(hundredths % 100);
@@ -30,6 +30,7 @@ void HeadlessFrontend::Sleep(uint32_t microseconds) {
   uint64_t mins = now.minute + secs / 60;
   now.minute = static_cast<int>(mins % 60);
   now.hour = static_cast<int>((now.hour + mins / 60) % 24);
+  Pump(m, true);
 }
 
 }  // namespace pc

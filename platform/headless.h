@@ -18,10 +18,11 @@ struct ScriptEnd {};
 class HeadlessFrontend : public Frontend {
  public:
   // Keys arrive in groups: a group is delivered whole when the machine
-  // next waits for input, so keys of one group are type-ahead.
+  // next waits for input or for time to pass (a delay), so keys of one
+  // group are type-ahead.
   void Keys(std::vector<uint16_t> key_words);
-  // Runs fn when the machine next waits for input (everything before has
-  // been handled and the screen is up to date).
+  // Runs fn when the machine next waits for input or time (everything
+  // before has been handled and the screen is up to date).
   void Then(std::function<void()> fn);
   bool ScriptDone() const { return next_ >= script_.size(); }
   // Runs fn each time the machine waits for input, before the script goes
@@ -34,7 +35,8 @@ class HeadlessFrontend : public Frontend {
   void PrinterFlush() override { ++print_jobs; }
   DateTime Now() override { return now; }
   int DisplayRows() override { return display_rows; }
-  void Sleep(uint32_t microseconds) override;
+  // The clock goes on by the time, and the script by one step.
+  void Sleep(Machine& m, uint32_t microseconds) override;
   // Every frame_every-th question is answered yes (0: never), as a
   // terminal answers once its interval has passed.
   bool FrameDue() override { return frame_every > 0 && ++frame_questions % frame_every == 0; }

@@ -72,7 +72,8 @@ class Frontend {
   };
   virtual DateTime Now() = 0;
   // Waits the given time (delay units of 0.5 ms): real or simulated.
-  virtual void Sleep(uint32_t microseconds) = 0;
+  // Keys that arrive meanwhile are in m's keyboard buffer when it ends.
+  virtual void Sleep(Machine& m, uint32_t microseconds) = 0;
   // Rows of text the display has room for now (a terminal's height).
   virtual int DisplayRows() { return 25; }
 };
@@ -173,7 +174,7 @@ class Machine {
 
   // --- Clock and delay -----------------------------------------------------
   Frontend::DateTime Now() { return frontend_->Now(); }
-  void DelayUnits(uint32_t units) { frontend_->Sleep(units * 500); }
+  void DelayUnits(uint32_t units) { frontend_->Sleep(*this, units * 500); }
 
   // --- Program end ---------------------------------------------------------
   [[noreturn]] void Terminate(int code);

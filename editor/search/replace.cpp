@@ -24,7 +24,9 @@ constexpr uint8_t kAfterQuestion = 15;
 constexpr uint16_t kFlipWait = 100;  // delay units; four of them at each place
 
 // Until a key is waiting, the hardware cursor flips between the match and
-// the end of the question, so that both can be seen.
+// the end of the question, so that both can be seen. The keyboard is
+// looked at before every wait: a key is taken at most one wait after it
+// came.
 void WaitForAnswer(Engine& e) {
   for (bool on_text = true;; on_text = !on_text) {
     if (on_text)
@@ -33,7 +35,6 @@ void WaitForAnswer(Engine& e) {
       SetCursor(e, kAfterQuestion, 0);
     for (int i = 0; i < 4; ++i) {
       if (KeyReady(e)) return;
-      pc::Pc().WaitForInput();
       Delay(e, kFlipWait);
     }
   }

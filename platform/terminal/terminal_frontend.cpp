@@ -552,10 +552,23 @@ bool TerminalFrontend::FrameDue() {
   return Clock::now() - last_render_ >= std::chrono::milliseconds(kRenderIntervalMs);
 }
 
-void TerminalFrontend::Sleep(uint32_t microseconds) {
+void TerminalFrontend::Sleep(Machine& m, uint32_t microseconds) {
+  machine_ = &m;
+  const Clock::time_point end = Clock::now() + std::chrono::microseconds(microseconds);
+  if (!started_) {
+    std::this_thread::sleep_until(end);
+    return;
+  }
   // A pause the user is meant to notice shows the screen as it stands.
-  if (machine_ && started_ && microseconds >= 10000) Render(*machine_, false);
-  std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+  if (microseconds >= 10000) Render(m, false);
+  // Keys typed meanwhile are taken in as they come, so that the look at
+  // the keyboard after the pause finds them.
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    int timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
+    const int esc_wait = decoder_->WaitMs(NowMs());
+    if (esc_wait >= 0 && esc_wait < timeout) timeout = esc_wait;
+    ReadInput(m, timeout);
+  }
 }
 
 }  // namespace pc

@@ -68,7 +68,7 @@ class TerminalFrontend : public Frontend {
   void PrinterFlush() override { spooler_.Flush(); }
   int DisplayRows() override;
   DateTime Now() override;
-  void Sleep(uint32_t microseconds) override;
+  void Sleep(Machine& m, uint32_t microseconds) override;
   bool FrameDue() override;
 
  private:

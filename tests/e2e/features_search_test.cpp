@@ -1,6 +1,6 @@
 // Finding with options and replacing with the question, answered in turn
-// with Y, N and Esc, in a real terminal; the saved file shows which
-// matches were replaced.
+// with Y, N and Esc, in a real terminal, also in a rhythm without looking;
+// the saved file shows which matches were replaced.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,6 +90,33 @@ TEST_P(FindAndReplace, FindWithOptionsThenReplaceAnsweringYesNoAndEsc) {
             "Words and WORD and words.\r\n"
             "Then (Word) again.\r\n"
             "last term\r\n\x1a");
+}
+
+// Answers typed in a steady rhythm, 0.3 s apart, without looking at the
+// screen: each one answers its own question, none is lost or left over.
+TEST_P(FindAndReplace, AnswersTypedInARhythmAreEachTaken) {
+  Session s(GetParam());
+  const std::string answers = "YNyYnNYyNY";
+  std::string text, want;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const std::string n = std::to_string(i);
+    text += "line " + n + " word\r\n";
+    want += "line " + n + (answers[i] == 'Y' || answers[i] == 'y' ? " term" : " word") + "\r\n";
+  }
+  s.WriteFile("memo.txt", text + "\x1a");
+  s.Start({"memo.txt"});
+  ASSERT_TRUE(s.WaitFor(1, 0, "line 0 word")) << s.Screen();
+  s.Send("\x11\x01word\rterm\rG\r");
+  ASSERT_TRUE(s.WaitFor(0, 0, "Replace (Y/N): ")) << s.Screen();
+  for (const char answer : answers) {
+    s.Send(std::string(1, answer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_TRUE(s.WaitFor(10, 0, "line 9 term", 10000)) << s.Screen();
+  ASSERT_TRUE(CursorAt(s, {10, 12, 10}, 10000));
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(10000), 0) << s.Screen();
+  EXPECT_EQ(s.ReadFile("memo.txt"), want + "\x1a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FindAndReplace, kBothEmulators,

@@ -260,6 +260,29 @@ TEST(ReplaceQuestion, ShowsTheMatchAndTheQuestionInTurn) {
   }
 }
 
+// An answer that arrives during one of the waits is read before the next
+// one, wherever in the flip it comes: the question waits no longer than
+// the waits up to the answer's arrival.
+TEST(ReplaceQuestion, TakesAnAnswerBeforeTheWaitAfterItCame) {
+  struct Answer {
+    int wait;  // during which wait of its question it arrives: 1 to 4 on the match, 5 to 8 after the
+               // question, 9 to 12 on the match again
+    const char* key;
+  };
+  const Answer answers[] = {{1, "y"}, {2, "n"}, {4, "y"}, {5, "<Esc>"}, {7, "y"}, {8, "y"}, {11, "^Y"}};
+  EditorFixture f("a a a a a a a\r\n");
+  f.rig.Type(Replace("a", "b", "G"));
+  uint64_t waits = 0;
+  for (const Answer& a : answers) {
+    for (int i = 1; i < a.wait; ++i) f.rig.Then([] {});
+    f.rig.Type(a.key);
+    waits += static_cast<uint64_t>(a.wait);
+  }
+  ASSERT_EQ(f.Edit("<Esc>"), 1);
+  EXPECT_EQ(f.Text(), "b a b a b b b\r\n");
+  EXPECT_EQ(f.rig.fe().slept_us, waits * 100 * 500);
+}
+
 // Visiting a line loads and stores it, which may move its bytes: the match
 // is then looked for again instead of being replaced where it no longer
 // stands.
