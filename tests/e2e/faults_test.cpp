@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../other_user.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -96,6 +97,8 @@ TEST(Faults, FileOrFolderMadeReadOnlyWhileEditing) {
   const Case cases[] = {{"read-only file", false}, {"unwritable folder", true}};
   const bool root = geteuid() == 0;
   if (root && !HaveProgram("setpriv")) GTEST_SKIP() << "setpriv not installed";
+  const testusers::ProgramForUser editor(NORVILE_BINARY, 65534, 65534);
+  if (root && editor.path().empty()) GTEST_SKIP() << editor.why();
   for (const Case& c : cases) {
     Session s(kXterm);
     s.WriteFile("memo.txt", "old text\r\n");
@@ -104,7 +107,7 @@ TEST(Faults, FileOrFolderMadeReadOnlyWhileEditing) {
     if (root) {
       ASSERT_EQ(chown(s.dir().c_str(), 65534, 65534), 0);
       ASSERT_EQ(chown((s.dir() + "/memo.txt").c_str(), 65534, 65534), 0);
-      argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", editor.path(), "memo.txt"};
     }
     s.StartProgram(argv);
     ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << c.what << "\n" << s.Screen();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../other_user.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -60,10 +61,15 @@ TEST(RescueFile, ANewFileThatReplacesNothingAndFollowsNoLink) {
       {"nowhere to write", Setting::kNowhere, nullptr, false},
   };
   const bool root = geteuid() == 0;
+  const testusers::ProgramForUser editor(NORVILE_BINARY, kNobody, kNobody);
   for (const Case& c : cases) {
     const bool as_nobody = root && (c.setting == Setting::kUnwritableFolder || c.setting == Setting::kNowhere);
     if (as_nobody && !HaveProgram("setpriv")) {
       std::printf("skipped \"%s\": setpriv not installed\n", c.what);
+      continue;
+    }
+    if (as_nobody && editor.path().empty()) {
+      std::printf("skipped \"%s\": %s\n", c.what, editor.why().c_str());
       continue;
     }
     Session s(TerminalKind{Emulator::kVterm, "xterm-256color", 256});
@@ -98,7 +104,7 @@ TEST(RescueFile, ANewFileThatReplacesNothingAndFollowsNoLink) {
     }
     s.SetEnv("HOME", home.path);
     std::vector<std::string> argv = {NORVILE_BINARY, "memo.txt"};
-    if (as_nobody) argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    if (as_nobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", editor.path(), "memo.txt"};
     s.StartProgram(argv);
     ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << c.what << "\n" << s.Screen();
     s.Send("new ");

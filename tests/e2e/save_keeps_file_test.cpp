@@ -17,6 +17,7 @@
 #include <map>
 
 #include "../file_attributes.h"
+#include "../other_user.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -165,9 +166,11 @@ TEST_P(SaveKeepsTheFile, WhatItWas) {
   const std::string saved = s.dir() + "/" + c.saved_as;
   const Attributes before = AttributesOf(saved);
   const std::vector<std::string> entries = Entries(s.dir());
+  const testusers::ProgramForUser editor(NORVILE_BINARY, kNobody, kNobody);
+  if (c.as_nobody && editor.path().empty()) GTEST_SKIP() << editor.why();
   std::vector<std::string> argv = c.wrap ? c.wrap(s) : std::vector<std::string>{NORVILE_BINARY, "memo.txt"};
   if (c.as_nobody)
-    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--groups=" + std::to_string(kShared)});
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--groups=" + std::to_string(kShared), editor.path(), "memo.txt"};
   s.StartProgram(argv);
   ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << s.Screen();
   s.Send("new ");

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "other_user.h"
 #include "program_copy.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr gid_t kNogroup = 65534;
 struct How {
   uid_t uid = 0;          // the user it runs as, when the test runs as root
   rlim_t size_limit = 0;  // RLIMIT_FSIZE, when not 0
+  const char* installer = NORVILE_INSTALL_PROGRAM;
 };
 
 // Starts the built installer; every child waits until the write end of
@@ -53,7 +55,7 @@ pid_t Start(const std::vector<std::string>& args, const How& how, const int* gat
     const rlimit limit{how.size_limit, how.size_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  std::vector<char*> argv{const_cast<char*>(NORVILE_INSTALL_PROGRAM)};
+  std::vector<char*> argv{const_cast<char*>(how.installer)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   ::execv(argv[0], argv.data());
@@ -153,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Owners,
 // could not keep is refused before anything changes.
 TEST(Owners, OfAnotherUserAsAnUnprivilegedUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user (nobody)";
+  const testusers::ProgramForUser installer(NORVILE_INSTALL_PROGRAM, kNobody, kNogroup);
+  if (installer.path().empty()) GTEST_SKIP() << installer.why();
   struct {
     mode_t mode;
     bool done;
@@ -161,7 +165,7 @@ TEST(Owners, OfAnotherUserAsAnUnprivilegedUser) {
     ProgramCopy program;
     ASSERT_EQ(::chmod(program.folder().c_str(), 0777), 0);
     ASSERT_EQ(::chmod(program.path().c_str(), c.mode), 0);
-    const RunResult r = RunProgram(program, kChange, {.uid = kNobody});
+    const RunResult r = RunProgram(program, kChange, {.uid = kNobody, .installer = installer.path().c_str()});
     SCOPED_TRACE(c.mode);
     EXPECT_EQ(r.code, c.done ? 0 : 1) << r.err;
     EXPECT_EQ(Changed(program), c.done);
