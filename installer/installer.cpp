@@ -19,8 +19,10 @@ constexpr std::string_view kUsage =
     "       norvile-install PROGRAM bind COMMAND primary|secondary KEYS\n"
     "       norvile-install PROGRAM unbind COMMAND primary|secondary\n"
     "       norvile-install PROGRAM delimiters TEXT\n"
+    "       norvile-install --help | --version\n"
     "COMMAND is a command's number or short name; KEYS are at most three keys, as\n"
-    "the list writes them (^K^L, F7, Alt-X, ^K F7, Ctrl-Left, ...).\n";
+    "the list writes them (^K^L, F7, Alt-X, ^K F7, Ctrl-Left, ...).\n"
+    "Everything else: man norvile-install\n";
 
 std::string CommandText(int command) {
   return "command " + std::to_string(command) + " (" + std::string(kCommandNames[command]) + ")";
@@ -196,6 +198,12 @@ struct Failure {
 
 int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const Failure fail{err};
+  // In these exact forms only, as the editor's: a program file of such a
+  // name is ./--help.
+  if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
+    out << (args[0] == "--help" ? std::string(kUsage) : "norvile-install " NORVILE_VERSION "\n");
+    return 0;
+  }
   if (args.empty()) {
     err << kUsage;
     return 1;

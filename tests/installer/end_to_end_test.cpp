@@ -3,6 +3,8 @@
 // dispatch. And the built installation program gives its exit codes.
 #include <sys/wait.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,28 @@ TEST(Program, GivesZeroOrOneWithItsMessage) {
       << err;
   EXPECT_EQ(RunTool("", program.folder(), err), 1);
   EXPECT_NE(err.find("usage:"), std::string::npos);
+}
+
+// --help and --version need no program file: they print to standard
+// output and end with 0.
+TEST(Program, HelpAndVersionNeedNoProgram) {
+  for (const std::string option : {"--help", "--version"}) {
+    const std::string command = std::string("'") + NORVILE_INSTALL_PROGRAM + "' " + option + " </dev/null 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    if (option == "--help") {
+      EXPECT_TRUE(out.starts_with("usage: norvile-install PROGRAM ")) << out;
+      EXPECT_NE(out.find("man norvile-install"), std::string::npos) << out;
+    } else {
+      EXPECT_TRUE(out.starts_with("norvile-install ") && out.size() > 17 && std::isdigit(out[16]) && out.back() == '\n')
+          << out;
+    }
+  }
 }
 
 }  // namespace
