@@ -2,6 +2,7 @@
 // cursor, the cases where nothing happens, and a text without room.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "editor/interface/operations.h"
 #include "keys.h"
 
@@ -81,7 +82,8 @@ TEST_P(CopyBehindTheLineEnd, ThenScrollingKeepsTheText) {
   EXPECT_EQ(f.Text(), "abcdefghijkl\r\nfour five   abcdefghijkl\r\nfour five\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyBehindTheLineEnd, ::testing::Values("^W", "^W<PgDn>", "^W^W^W"));
+INSTANTIATE_TEST_SUITE_P(Cases, CopyBehindTheLineEnd, ::testing::Values("^W", "^W<PgDn>", "^W^W^W"),
+                         testnames::Spelled());
 
 // Keys after which a block command must change nothing at all.
 class NoUsableBlock : public ::testing::TestWithParam<std::string> {};
@@ -108,7 +110,17 @@ std::vector<std::string> NoUsableBlockKeys() {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoUsableBlock, ::testing::ValuesIn(NoUsableBlockKeys()));
+// Named after what keeps the block from use, and the command.
+std::string NoUsableBlockName(const ::testing::TestParamInfo<std::string>& info) {
+  const std::string& keys = info.param;
+  const char* why = keys.find("^K^H") != std::string::npos       ? "Hidden"
+                    : keys.find("^K^B^K^K") != std::string::npos ? "Empty"
+                                                                 : "Reversed";
+  const char* command = keys.ends_with("^K^C") ? "Copy" : keys.ends_with("^K^V") ? "Move" : "Delete";
+  return std::string(why) + command;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoUsableBlock, ::testing::ValuesIn(NoUsableBlockKeys()), NoUsableBlockName);
 
 // a0 a1 a2 CR3 LF4 b5 .. CR8 LF9 c10 .. CR13 LF14 d15 .. CR18 LF19
 const std::string kFourLines = "aaa\r\nbbb\r\nccc\r\nddd\r\n";
@@ -195,6 +207,6 @@ TEST_P(NoRoom, OutOfSpaceLeavesTheText) {
   EXPECT_TRUE(norvile::TextModified(f.desc));
 }
 
-INSTANTIATE_TEST_SUITE_P(CopyAndMove, NoRoom, ::testing::Values("^K^C", "^K^V"));
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, NoRoom, ::testing::Values("^K^C", "^K^V"), testnames::Spelled());
 
 }  // namespace

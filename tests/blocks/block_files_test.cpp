@@ -40,10 +40,14 @@ TEST_P(WriteNothing, NoFileAndNoText) {
   EXPECT_EQ(f.Text(), kText);
 }
 
+constexpr const char* kWriteNothingNames[] = {"HiddenBlock",    "EmptyBlock",     "ReversedBlock",
+                                              "BlankInTheName", "CommaInTheName", "NoName"};
+
 INSTANTIATE_TEST_SUITE_P(Cases, WriteNothing,
                          ::testing::Values(kMarkTen + "^K^H^K^W", Right(4) + "^K^B^K^K^K^W",
                                            Right(4) + "^K^K<Right>^K^B^K^W", kMarkTen + "^K^Wa b<Enter>",
-                                           kMarkTen + "^K^Wa,b<Enter>", kMarkTen + "^K^W<Enter>"));
+                                           kMarkTen + "^K^Wa,b<Enter>", kMarkTen + "^K^W<Enter>"),
+                         [](const auto& param_info) { return std::string(kWriteNothingNames[param_info.index]); });
 
 TEST(WriteBlock, OverwriteQuestionNThenY) {
   EditorFixture f(kText);
@@ -89,7 +93,8 @@ TEST_P(FailedWrite, KeepsOldFileAndText) {
   EXPECT_EQ(f.rig.pc().dos().OpenHandleCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(NewAndOld, FailedWrite, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(NewAndOld, FailedWrite, ::testing::Bool(),
+                         [](const auto& param_info) { return param_info.param ? "OverAnOldFile" : "ANewFile"; });
 
 TEST(WriteBlock, FailedCloseIsDiskFullToo) {
   EditorFixture f(kText);
@@ -199,7 +204,8 @@ TEST_P(ReadTooLong, OutOfSpaceLeavesTheText) {
   EXPECT_EQ(f.rig.pc().dos().OpenHandleCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ReadTooLong, ::testing::Values(0, 1, 5000));
+INSTANTIATE_TEST_SUITE_P(Lengths, ReadTooLong, ::testing::Values(0, 1, 5000),
+                         [](const auto& param_info) { return "RoomPlus" + std::to_string(param_info.param); });
 
 TEST(ReadBlock, OneByteLessThanTheRoomFits) {
   EditorFixture f(kText, pc::Adapter::kEga, 3, static_cast<uint16_t>(norvile::kTextBase + 624));

@@ -36,6 +36,8 @@ struct Size {
   int cols, rows;
 };
 
+void PrintTo(const Size& s, std::ostream* os) { *os << s.cols << "x" << s.rows; }
+
 class Sizes : public ::testing::TestWithParam<std::tuple<TerminalKind, Size>> {
  protected:
   void SetUp() override {

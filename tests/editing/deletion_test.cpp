@@ -21,6 +21,8 @@ struct DeleteCase {
   const char* result;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
 class Deletes : public ::testing::TestWithParam<DeleteCase> {};
 
 // Every deletion sets the modified flag, also when nothing goes; the

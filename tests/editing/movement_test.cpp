@@ -53,6 +53,8 @@ struct MoveCase {
   int top, line, row, col, hscroll;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class Moves : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(Moves, LeaveCursorWindowAndScreenRight) {
@@ -155,6 +157,8 @@ struct WordCase {
   const char* keys;
   int line, col;
 };
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
 
 class Words : public ::testing::TestWithParam<WordCase> {};
 

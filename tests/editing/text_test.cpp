@@ -2,6 +2,7 @@
 // positions that follow every change.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/text.h"
 #include "engine/fixture.h"
@@ -94,6 +95,13 @@ struct SpaceCase {
   const char* status;
 };
 
+void PrintTo(const SpaceCase& c, std::ostream* os) {
+  if (c.free_after >= 0)
+    *os << "leaves " << c.free_after << " free";
+  else
+    *os << "needs one more than free";
+}
+
 class FreeSpace : public ::testing::TestWithParam<SpaceCase> {};
 
 TEST_P(FreeSpace, WarnsBelow500AndRefusesPastTheLimit) {
@@ -119,7 +127,8 @@ TEST_P(FreeSpace, WarnsBelow500AndRefusesPastTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Limits, FreeSpace,
                          ::testing::Values(SpaceCase{500, ""}, SpaceCase{499, "WARNING: 499 byte(s) left"},
                                            SpaceCase{0, "WARNING: 0 byte(s) left"},
-                                           SpaceCase{-1, "ERROR: Out of space. Press <ESC>"}));
+                                           SpaceCase{-1, "ERROR: Out of space. Press <ESC>"}),
+                         testnames::Printed());
 
 // A change at a place outside the text, or one that would take the final
 // CR LF, is a fault of the command that asks for it: the command ends and
@@ -129,6 +138,8 @@ struct RefusedCase {
   int pos;  // from the text's start; "abc\r\n" and Edit's CR LF: 0 to 6
   int n;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedChange : public ::testing::TestWithParam<RefusedCase> {};
 

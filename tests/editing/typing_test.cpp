@@ -13,6 +13,8 @@ struct TypingCase {
   const char* result;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
 class Typing : public ::testing::TestWithParam<TypingCase> {};
 
 TEST_P(Typing, GivesTheText) {

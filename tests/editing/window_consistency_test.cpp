@@ -16,6 +16,8 @@ struct Case {
   const char* keys;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class WindowConsistency : public ::testing::TestWithParam<Case> {};
 
 // Keys are given command by command, separated by "|": the window is

@@ -2,6 +2,7 @@
 // horizontal scrolling and the status line.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "fixture.h"
 
 namespace {
@@ -90,6 +91,8 @@ struct WidthCase {
   bool name, tab, indent;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << "right edge " << int{c.right}; }
+
 class NarrowWindows : public ::testing::TestWithParam<WidthCase> {};
 
 TEST_P(NarrowWindows, DropStatusWords) {
@@ -106,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, NarrowWindows,
                          ::testing::Values(WidthCase{79, true, true, true}, WidthCase{55, true, true, true},
                                            WidthCase{54, false, true, true}, WidthCase{40, false, true, true},
                                            WidthCase{39, false, false, true}, WidthCase{36, false, false, true},
-                                           WidthCase{35, false, false, false}));
+                                           WidthCase{35, false, false, false}),
+                         testnames::Printed());
 
 TEST(Video, MonochromeUsesItsOwnSegmentAndAttributes) {
   EditorFixture f("abc\r\n", pc::Adapter::kMda);

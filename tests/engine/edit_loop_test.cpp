@@ -2,6 +2,7 @@
 // pending keys, ^P, the position history and what Edit hands back.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "editor/engine/installation_area.h"
 #include "editor/engine/key_source.h"
 #include "editor/engine/shipped_area.h"
@@ -14,6 +15,8 @@ struct ExitCase {
   int code;
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.keys; }
+
 class ExitKeys : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitKeys, EndEditWithTheirCode) {
@@ -25,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(AllExits, ExitKeys,
                          ::testing::Values(ExitCase{"<F1>", 0}, ExitCase{"<Esc>", 1}, ExitCase{"<Alt-X>", 2},
                                            ExitCase{"^K^X", 3}, ExitCase{"^Kx", 3}, ExitCase{"^KX", 3},
                                            ExitCase{"<CtrlEnter>", 4}, ExitCase{"^K^D", 0xFFFF},
-                                           ExitCase{"^Kd<Esc>", 0xFFFF}));
+                                           ExitCase{"^Kd<Esc>", 0xFFFF}),
+                         testnames::Spelled());
 
 TEST(EditLoop, MovingOnlyGivesBackTheTextWithItsEndByte) {
   EditorFixture f("one\r\ntwo\r\n");
@@ -76,6 +80,8 @@ struct TypedCase {
   const char* result;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.keys; }
+
 class KeySequences : public ::testing::TestWithParam<TypedCase> {};
 
 // Typed into an empty text: the CR LF that Edit appends goes again when it
@@ -94,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"a<F2>b", "ab"},          // an unbound extended key is ignored
                       TypedCase{"a^KZb", "ab"},           // an unbound sequence after a prefix
                       TypedCase{"a^K<Up>b", "ab"},        // ^K then an extended key types nothing
-                      TypedCase{"a^P<F1>b", "a b"}));     // 00h is typed, its scan code is not
+                      TypedCase{"a^P<F1>b", "a b"}),      // 00h is typed, its scan code is not
+    testnames::Spelled());
 
 TEST(Dispatch, UnboundSequenceLeavesNoTraceOnTheStatusLine) {
   EditorFixture f("text\r\n");

@@ -55,6 +55,8 @@ struct InputCase {
   const char* answer;
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
 class InputLine : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(InputLine, EditsThePreviousAnswer) {

@@ -18,6 +18,8 @@ struct ChangeCase {
   const char* listed;    // the line of the list that shows the change
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
 // A table's entries from the start of their bytes, with the end byte.
 std::string TableOf(const std::string& area, size_t at) {
   size_t p = at;

@@ -12,6 +12,8 @@ struct RefusalCase {
   std::vector<std::string> message;  // parts the message holds
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 const RefusalCase kRefusals[] = {
     // More than three keys, counting an extended key as two.
     {"FourKeys", {"bind", "1", "primary", "^K^B^C^D"}, {"^K^B^C^D is 4 key bytes", "at most three"}},
@@ -86,6 +88,8 @@ struct BadProgramCase {
   std::string bytes;
   const char* message;
 };
+
+void PrintTo(const BadProgramCase& c, std::ostream* os) { *os << c.name; }
 
 std::string AreaWithPrimary(const std::string& table) {
   std::string area = ShippedAreaBytes();

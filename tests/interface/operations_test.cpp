@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/interface/operations.h"
+#include "case_names.h"
 #include "engine/fixture.h"
 
 namespace {
@@ -19,6 +20,8 @@ struct WriteCase {
   std::string text;
   std::vector<Cell> cells;  // every cell written; all others stay untouched
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.what; }
 
 class WriteAtCases : public ::testing::TestWithParam<WriteCase> {};
 
@@ -71,6 +74,8 @@ struct NameCase {
   bool ran_to_end;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.typed; }
+
 class FullFileNames : public ::testing::TestWithParam<NameCase> {};
 
 // The rig's current directory is C:\work.
@@ -87,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, FullFileNames,
                                            NameCase{"c:memo", "C:\\WORK\\MEMO", true},
                                            NameCase{"sub\\..\\m.txt", "C:\\WORK\\SUB\\..\\M.TXT", true},
                                            NameCase{"memo txt", "C:\\WORK\\MEMO", false},
-                                           NameCase{"a;b", "C:\\WORK\\A", false}));
+                                           NameCase{"a;b", "C:\\WORK\\A", false}),
+                         testnames::Spelled());
 
 TEST(FullFileName, HoldsPathsOfUpTo255Characters) {
   EditorFixture f;

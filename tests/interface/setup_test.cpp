@@ -19,6 +19,8 @@ struct VideoCase {
   uint8_t retrace;
 };
 
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.what; }
+
 class VideoSetUp : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(VideoSetUp, RetraceWaitOnlyWithoutAnActiveEga) {

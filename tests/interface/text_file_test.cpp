@@ -8,6 +8,7 @@
 
 #include "editor/interface/operations.h"
 #include "editor/interface/text_file.h"
+#include "case_names.h"
 #include "engine/fixture.h"
 
 namespace {
@@ -25,6 +26,8 @@ struct LoadCase {
   uint16_t code;
   size_t text_length;  // the text is the file's first bytes
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 
 class Loading : public ::testing::TestWithParam<LoadCase> {};
 
@@ -115,6 +118,8 @@ struct SaveFailure {
   uint16_t code;
 };
 
+void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.what; }
+
 class FailedSaves : public ::testing::TestWithParam<SaveFailure> {};
 
 TEST_P(FailedSaves, LeaveTheOldFileAndTheModifiedFlag) {
@@ -164,6 +169,8 @@ struct BackupCase {
   const char* backup;  // what it is renamed to
 };
 
+void PrintTo(const BackupCase& c, std::ostream* os) { *os << c.file; }
+
 class Backups : public ::testing::TestWithParam<BackupCase> {};
 
 TEST_P(Backups, ReplaceOrAddTheExtension) {
@@ -181,7 +188,8 @@ TEST_P(Backups, ReplaceOrAddTheExtension) {
 INSTANTIATE_TEST_SUITE_P(Examples, Backups,
                          ::testing::Values(BackupCase{"MEMO.TXT", "MEMO.BAK"},
                                            BackupCase{"MEMO.DIR/MEMO", "MEMO.DIR/MEMO.BAK"},
-                                           BackupCase{"MEMO.", "MEMO.BAK"}, BackupCase{"MEMO", "MEMO.BAK"}));
+                                           BackupCase{"MEMO.", "MEMO.BAK"}, BackupCase{"MEMO", "MEMO.BAK"}),
+                         testnames::Spelled());
 
 TEST(MakeBackup, MissingFileDoesNothing) {
   EditorFixture f;

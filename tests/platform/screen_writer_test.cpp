@@ -27,6 +27,8 @@ struct TerminalKind {
   int text_fg;  // bright colours only where the terminal has 16
 };
 
+void PrintTo(const TerminalKind& k, std::ostream* os) { *os << k.term; }
+
 class Emulated {
  public:
   explicit Emulated(const TerminalKind& kind) : kind_(kind) {

@@ -1,6 +1,7 @@
 // The status-line clock: the two texts and when the clock is drawn.
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "engine/fixture.h"
 #include "rig.h"
 #include "shell/clock.h"
@@ -12,6 +13,12 @@ struct TimeCase {
   int hour, minute, second;
   const char* text;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* os) {
+  char t[16];
+  std::snprintf(t, sizeof t, "at %02d:%02d:%02d", c.hour, c.minute, c.second);
+  *os << t;
+}
 
 class TimeText : public ::testing::TestWithParam<TimeCase> {};
 
@@ -26,12 +33,19 @@ INSTANTIATE_TEST_SUITE_P(Examples, TimeText,
                          ::testing::Values(TimeCase{0, 5, 0, "12:05 am"}, TimeCase{9, 30, 0, " 9:30 am"},
                                            TimeCase{9, 30, 1, " 9 30 am"}, TimeCase{13, 7, 42, " 1:07 pm"},
                                            TimeCase{23, 59, 58, "11:59 pm"}, TimeCase{0, 0, 0, "12:00 am"},
-                                           TimeCase{12, 0, 0, "12:00 pm"}, TimeCase{10, 10, 10, "10:10 am"}));
+                                           TimeCase{12, 0, 0, "12:00 pm"}, TimeCase{10, 10, 10, "10:10 am"}),
+                         testnames::Printed());
 
 struct DateCase {
   int year, month, day;
   const char* text;
 };
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+  char t[16];
+  std::snprintf(t, sizeof t, "on %04d-%02d-%02d", c.year, c.month, c.day);
+  *os << t;
+}
 
 class DateText : public ::testing::TestWithParam<DateCase> {};
 
@@ -44,7 +58,8 @@ TEST_P(DateText, IsZeroPaddedMonthDayYear) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, DateText,
                          ::testing::Values(DateCase{1988, 3, 5, "03/05/88"}, DateCase{2024, 12, 31, "12/31/24"},
-                                           DateCase{2000, 1, 1, "01/01/00"}, DateCase{2009, 10, 9, "10/09/09"}));
+                                           DateCase{2000, 1, 1, "01/01/00"}, DateCase{2009, 10, 9, "10/09/09"}),
+                         testnames::Printed());
 
 class ClockDrawing : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "rig.h"
 
 namespace {
@@ -40,6 +41,8 @@ struct StartFailure {
   std::function<void(rig::Rig&)> prepare;
   std::string message;
 };
+
+void PrintTo(const StartFailure& c, std::ostream* os) { *os << c.what; }
 
 class StartFailures : public ::testing::TestWithParam<StartFailure> {};
 
@@ -117,6 +120,8 @@ struct Answer {
   bool saved;
 };
 
+void PrintTo(const Answer& a, std::ostream* os) { *os << a.keys; }
+
 class SaveQuestion : public ::testing::TestWithParam<Answer> {};
 
 TEST_P(SaveQuestion, AsksOnTheTopRowWithTheClock) {
@@ -142,7 +147,8 @@ TEST_P(SaveQuestion, AsksOnTheTopRowWithTheClock) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
                          ::testing::Values(Answer{"y", "Y", true}, Answer{"Y", "Y", true}, Answer{"n", "N", false},
-                                           Answer{"N", "N", false}));
+                                           Answer{"N", "N", false}),
+                         testnames::Printed());
 
 TEST(Driver, EscToTheSaveQuestionGoesBackToEditing) {
   rig::Rig r;
@@ -208,7 +214,8 @@ TEST_P(FailedSaveOnLeaving, KeepsTheTextAndResumes) {
   EXPECT_EQ(r.Row(0), "Unable to create output file " + kMemoPath);
 }
 
-INSTANTIATE_TEST_SUITE_P(LeavingKeys, FailedSaveOnLeaving, ::testing::Values("<Alt-X>", "^K^X", "<Esc>y"));
+INSTANTIATE_TEST_SUITE_P(LeavingKeys, FailedSaveOnLeaving, ::testing::Values("<Alt-X>", "^K^X", "<Esc>y"),
+                         testnames::Printed());
 
 TEST(Driver, LeavingWithoutSavingAfterAFailedSaveEndsWithCodeOne) {
   rig::Rig r;

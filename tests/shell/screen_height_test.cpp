@@ -66,7 +66,8 @@ TEST_P(Heights, TheWindowFillsTheScreenAndPagesByItsHeight) {
   EXPECT_EQ(CursorRow(r), rows - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Heights, ::testing::Values(9, 12, 24, 25, 40, 60, 204));
+INSTANTIATE_TEST_SUITE_P(Rows, Heights, ::testing::Values(9, 12, 24, 25, 40, 60, 204),
+                         [](const auto& param_info) { return std::to_string(param_info.param) + "Rows"; });
 
 TEST(Heights, TheScreenKeepsToWhatVideoMemoryAndTheTitleNeed) {
   const struct {
@@ -89,6 +90,8 @@ struct Resize {
   const char* after;   // keys after it
   int line;            // where the cursor stands at the end
 };
+
+void PrintTo(const Resize& c, std::ostream* os) { *os << c.what; }
 
 class Resizes : public ::testing::TestWithParam<Resize> {};
 
