@@ -159,9 +159,10 @@ bool Machine::KeyWaiting() {
 
 uint16_t Machine::ReadKey() {
   while (keys_.empty()) frontend_->Pump(*this, true);
-  uint16_t k = keys_.front();
+  const QueuedKey k = keys_.front();
   keys_.pop_front();
-  return k;
+  last_pasted_ = k.pasted;
+  return k.word;
 }
 
 void Machine::Terminate(int code) { throw ProgramEnd{code}; }

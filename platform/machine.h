@@ -141,6 +141,9 @@ class Machine {
   // A key word: low byte the character (0 for an extended key), high byte
   // the scan code. Ctrl-Break is the word 0000h.
   uint16_t ReadKey();     // function 00h: waits
+  // Whether the key that ReadKey gave last came in a paste: text to be
+  // inserted as it stands, never a command.
+  bool LastKeyPasted() const { return last_pasted_; }
   // Nothing to do until input arrives: lets the front end wait a little.
   void WaitForInput() { frontend_->Pump(*this, true); }
   bool KeyWaiting();      // function 01h: does not take the key
@@ -148,9 +151,9 @@ class Machine {
   void SetShiftState(uint8_t s) { shift_state_ = s; }
   // Front ends put keys here. Ctrl-Break (the word 0000h) is also noted
   // apart, as its own interrupt would on a PC, for the console layer.
-  void PushKey(uint16_t key_word) {
-    if (key_word == 0) ctrl_break_ = true;
-    keys_.push_back(key_word);
+  void PushKey(uint16_t key_word, bool pasted = false) {
+    if (key_word == 0 && !pasted) ctrl_break_ = true;
+    keys_.push_back({key_word, pasted});
   }
   // Whether Ctrl-Break was pressed since the last call; clears the note.
   bool TakeCtrlBreak() {
@@ -218,7 +221,12 @@ class Machine {
   uint8_t mode_control_ = 0x29;
   uint8_t status_toggle_ = 0;
   std::vector<PortWrite> port_writes_;
-  std::deque<uint16_t> keys_;
+  struct QueuedKey {
+    uint16_t word;
+    bool pasted;
+  };
+  std::deque<QueuedKey> keys_;
+  bool last_pasted_ = false;
   uint8_t shift_state_ = 0;
   bool ctrl_break_ = false;
   bool frames_held_ = false;

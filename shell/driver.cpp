@@ -15,23 +15,17 @@
 namespace norvile {
 namespace {
 
-// The key word that the driver puts into the keyboard buffer when the
-// screen's height changed: an extended key that no keyboard has.
-constexpr uint8_t kResizeScan = 0xFE;
-constexpr uint16_t kResizeKey = kResizeScan << 8;
-
 // The keys that end an edit-loop run, by exit code: F1, Esc, Alt-X, ^K^X
-// and Ctrl-Enter (^J), and the driver's own key for a new screen height.
+// and Ctrl-Enter (^J).
 constexpr uint8_t ExitKeys[] = {
-    2, 0x00, 0x3B,         // 0 F1: help
-    1, 0x1B,               // 1 Esc: ask whether to save
-    2, 0x00, 0x2D,         // 2 Alt-X: save and end
-    2, 0x0B, 0x18,         // 3 ^K^X: save and end
-    1, 0x0A,               // 4 ^J: save and go on
-    2, 0x00, kResizeScan,  // 5 the screen's height changed
+    2, 0x00, 0x3B,  // 0 F1: help
+    1, 0x1B,        // 1 Esc: ask whether to save
+    2, 0x00, 0x2D,  // 2 Alt-X: save and end
+    2, 0x0B, 0x18,  // 3 ^K^X: save and end
+    1, 0x0A,        // 4 ^J: save and go on
     0,
 };
-static_assert(sizeof ExitKeys == 17);
+static_assert(sizeof ExitKeys == 14);
 
 enum ExitCode : uint16_t {
   kExitHelp = 0,
@@ -39,7 +33,6 @@ enum ExitCode : uint16_t {
   kExitAltX = 2,
   kExitCtrlKX = 3,
   kExitSave = 4,
-  kExitResize = 5,
   kExitEngine = 0xFFFF,  // the engine's own ^K^D
 };
 
@@ -146,17 +139,22 @@ bool AskSaveChanges(HostDescriptor& desc, uint16_t& code) {
   }
 }
 
+void FollowDisplayHeight();
+
 // The idle procedure: the clock, and when the display's height changed
-// while the edit loop waits for a command, the key that ends the edit so
-// that the window can take the new height.
+// while the edit loop waits for a command, the new height for the window,
+// which the loop takes before the next command.
 void Idle(uint16_t changed, uint16_t lock_bits) {
   ClockTick(changed, lock_bits);
   pc::Machine& m = pc::Pc();
-  if (m.DisplayRows() != m.Rows() && m.KeyBufferEmpty() && AwaitingCommand(g_desc)) m.PushKey(kResizeKey);
+  if (m.DisplayRows() != m.Rows() && m.KeyBufferEmpty() && AwaitingCommand(g_desc)) {
+    FollowDisplayHeight();
+    SetWindowBottomBetweenCommands(g_desc, g_window.bottom);
+  }
 }
 
 // The text mode takes the display's height, and the window fills it below
-// the status line; the next edit draws it afresh.
+// the status line.
 void FollowDisplayHeight() {
   pc::Machine& m = pc::Pc();
   if (m.DisplayRows() == m.Rows()) return;
@@ -228,7 +226,6 @@ void EditFile() {
       case kExitEngine:
         done = AskSaveChanges(g_desc, save_code);
         break;
-      case kExitResize:  // the window takes the new height as the loop goes on
       default:
         break;
     }

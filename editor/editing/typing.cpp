@@ -7,6 +7,7 @@
 #include "editor/editing/text.h"
 #include "editor/engine/display.h"
 #include "editor/engine/installation_area.h"
+#include "editor/engine/on_scope_end.h"
 #include "editor/engine/video.h"
 
 namespace norvile {
@@ -103,6 +104,19 @@ void TypeChar(Engine& e, uint8_t b) {
   DrawChangedRow(e, first_changed);
   ++e.CursorPtr;
   FollowHorizontal(e);
+}
+
+void TypePasted(Engine& e, uint8_t b) {
+  if (b != 0x0D) {
+    TypeChar(e, b);
+    return;
+  }
+  // A line end breaks the line, in overwrite mode too, and indents nothing.
+  constexpr uint16_t kModes = OptInsert | OptAutoIndent;
+  const uint16_t modes = e.d.EditOptions & kModes;
+  OnScopeEnd restore([&e, modes] { e.d.EditOptions = static_cast<uint16_t>((e.d.EditOptions & ~kModes) | modes); });
+  e.d.EditOptions = static_cast<uint16_t>((e.d.EditOptions & ~kModes) | OptInsert);
+  NewLine(e);
 }
 
 void SplitLine(Engine& e, uint8_t row) {

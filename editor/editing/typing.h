@@ -8,6 +8,9 @@
 namespace norvile {
 
 void TypeChar(Engine& e, uint8_t b);
+// A byte of pasted text: typed as it stands (a TAB or another control
+// character too, as ^P puts it), a CR as a line break without auto-indent.
+void TypePasted(Engine& e, uint8_t b);
 void SplitLine(Engine& e, uint8_t row);
 void AlignToLineAbove(Engine& e);
 void NewLine(Engine& e);       // 0

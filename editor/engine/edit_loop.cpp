@@ -12,6 +12,35 @@
 
 namespace norvile {
 
+namespace {
+
+// The window's place on the screen, from the descriptor.
+void TakeWindow(Engine& e) {
+  e.OutWin[0] = e.d.WinLeft;
+  e.OutWin[1] = e.d.WinTop;
+  e.OutWin[2] = e.d.WinRight;
+  e.OutWin[3] = e.d.WinBottom;
+  int last_col = e.d.WinRight - e.d.WinLeft;
+  int screen_last = (e.BytesPerRow / 2) - 1;
+  e.WinLastCol = static_cast<uint8_t>(last_col < screen_last ? last_col : screen_last);
+  e.WinLastRow = static_cast<uint8_t>(e.d.WinBottom - e.d.WinTop);
+  e.WindowOffset = static_cast<uint16_t>(e.BytesPerRow * e.d.WinTop + 2 * e.d.WinLeft);
+}
+
+// The window gets its new height between two commands; the line being
+// edited, the cursor's column and everything else stay as they were.
+void TakeNewWindowBottom(Engine& e) {
+  e.d.WinBottom = e.NewWinBottom;
+  e.NewWinBottom = 0;
+  TakeWindow(e);
+  FollowVertical(e);
+  e.StatusDrawn = 0;
+  RequestRepaint(e, 1);
+  DrawCursorRow(e);
+}
+
+}  // namespace
+
 void BeginEdit(Engine& e) {
   // Stays set when the program ends from inside the loop, so that the text
   // can still be rescued from the working state.
@@ -23,15 +52,7 @@ void BeginEdit(Engine& e) {
   e.StatusDrawn = 0;
   e.RepaintFromRow = 1;
   for (int i = 0; i < 4; ++i) e.SavedOutWin[i] = e.OutWin[i];
-  e.OutWin[0] = e.d.WinLeft;
-  e.OutWin[1] = e.d.WinTop;
-  e.OutWin[2] = e.d.WinRight;
-  e.OutWin[3] = e.d.WinBottom;
-  int last_col = e.d.WinRight - e.d.WinLeft;
-  int screen_last = (e.BytesPerRow / 2) - 1;
-  e.WinLastCol = static_cast<uint8_t>(last_col < screen_last ? last_col : screen_last);
-  e.WinLastRow = static_cast<uint8_t>(e.d.WinBottom - e.d.WinTop);
-  e.WindowOffset = static_cast<uint16_t>(e.BytesPerRow * e.d.WinTop + 2 * e.d.WinLeft);
+  TakeWindow(e);
   GoToTextPosition(e, static_cast<uint16_t>(e.d.TextBase + e.d.CursorOffset));
   if (e.Opt(OptGotoError)) NextError(e);
 }
@@ -39,6 +60,7 @@ void BeginEdit(Engine& e) {
 namespace {
 
 void Step(Engine& e) {
+  if (e.NewWinBottom) TakeNewWindowBottom(e);
   // The cursor never rests inside a tab.
   EnsureLineLoaded(e);
   while (e.CursorPtr < kTooLongColumn && e.Line[e.CursorPtr] == 0x00) CursorRight(e);
@@ -61,6 +83,9 @@ void Step(Engine& e) {
   switch (c.kind) {
     case Command::kChar:
       TypeChar(e, c.value);
+      break;
+    case Command::kPasted:
+      TypePasted(e, c.value);
       break;
     case Command::kNothing:
       break;

@@ -95,6 +95,7 @@ struct Engine {
   uint8_t LineState;
   uint8_t Editing;  // set while Edit runs
   uint8_t AwaitingCommand;  // the edit loop waits for the first key of a command
+  uint8_t NewWinBottom;     // nonzero: the window's last row from the next command on
   uint8_t TypedKeys[4];  // count, then up to three keys
 
   InputField FindInput;
@@ -129,6 +130,7 @@ struct Engine {
   uint8_t (*ReadKeySlot)(Engine&);
   uint8_t PendingScan;
   uint8_t LastLockBits;
+  uint8_t KeyPasted;  // the key byte read last came in a paste
 
   uint8_t Scratch[8];
 

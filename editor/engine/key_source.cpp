@@ -15,6 +15,7 @@ bool KeyReady(Engine& e) {
 uint8_t ReadKeyByte(Engine& e) {
   uint8_t* pending = e.d.PendingKeysPtr;
   if (pending && pending[0] != 0) {
+    e.KeyPasted = 0;
     uint8_t k = pending[0];
     size_t len = std::strlen(reinterpret_cast<char*>(pending));
     std::memmove(pending, pending + 1, len);  // the terminator moves too
@@ -47,9 +48,18 @@ void ClearTypedKeys(Engine& e) {
   e.PrefixWidth = 0;
 }
 
+namespace {
+// A pasted byte is text whatever it is; a NUL's scan code goes with it.
+Command Pasted(Engine& e, uint8_t k) {
+  if (k == 0x00) e.PendingScan = 0xFF;
+  return {Command::kPasted, k};
+}
+}  // namespace
+
 Command ReadCommand(Engine& e) {
   uint8_t k = ReadKeyByte(e);
   e.AwaitingCommand = 0;
+  if (e.KeyPasted) return Pasted(e, k);
   if (k >= 0x20 && k <= 0x7E) return {Command::kChar, k};
   e.TypedKeys[0] = 1;
   e.TypedKeys[1] = k;
@@ -79,6 +89,8 @@ Command ReadCommand(Engine& e) {
       shown = true;
     }
     e.TypedKeys[++e.TypedKeys[0]] = ReadKeyByte(e);
+    // A paste ends the keys typed before it, which make no command.
+    if (e.KeyPasted) return Pasted(e, e.TypedKeys[e.TypedKeys[0]]);
     if (shown && !KeyReady(e)) ShowTypedKeys(e);
   }
 }

@@ -203,7 +203,7 @@ void InputLine(Engine& e, InputField& f) {
   MoveToEnd(e, f);
   for (;;) {
     const Command c = ReadAnswerKey(e);
-    if (c.kind == Command::kChar) {
+    if (c.kind == Command::kChar || c.kind == Command::kPasted) {
       TypeInto(e, f, c.value);
       continue;
     }

@@ -23,13 +23,23 @@ bool KeyboardAvailable(Engine& e) {
 uint8_t KeyboardRead(Engine& e) {
   pc::Machine& m = pc::Pc();
   if (e.d.IdleFunc)
-    while (!KeyboardAvailable(e)) m.WaitForInput();
+    while (!KeyboardAvailable(e)) {
+      // A new window height is taken before the next command: the wait
+      // for it starts again, with nothing of the edit changed.
+      if (e.AwaitingCommand && e.NewWinBottom) {
+        e.AwaitingCommand = 0;
+        throw AbandonCommand{};
+      }
+      m.WaitForInput();
+    }
+  e.KeyPasted = 0;
   if (e.PendingScan != 0xFF) {
     uint8_t scan = e.PendingScan;
     e.PendingScan = 0xFF;
     return scan;
   }
   uint16_t key = m.ReadKey();
+  e.KeyPasted = m.LastKeyPasted();
   uint8_t ch = static_cast<uint8_t>(key), scan = static_cast<uint8_t>(key >> 8);
   if (ch != 0) return ch;
   if (scan != 0) {

@@ -54,6 +54,12 @@ bool AwaitingCommand(const HostDescriptor& desc) {
   return e.Editing && e.AwaitingCommand;
 }
 
+bool SetWindowBottomBetweenCommands(const HostDescriptor& desc, int bottom) {
+  if (!AwaitingCommand(desc)) return false;
+  EngineOf(desc.d.BufferSeg).NewWinBottom = static_cast<uint8_t>(bottom);
+  return true;
+}
+
 std::string EditorFileName(const HostDescriptor& desc) { return AsciizToStr(desc.d.FileNamePtr, 255); }
 
 void WriteAt(int row, int col, const std::string& text) {

@@ -19,6 +19,10 @@ bool TextModified(const HostDescriptor& desc);
 // Whether the edit loop waits for the first key of a command: outside a
 // prompt, a question or a key prefix, where ending the edit loses nothing.
 bool AwaitingCommand(const HostDescriptor& desc);
+// While the edit loop waits for a command: the window's last row becomes
+// bottom before the next one, the edit going on as it was (the line being
+// edited, the cursor's column). False at any other time.
+bool SetWindowBottomBetweenCommands(const HostDescriptor& desc, int bottom);
 std::string EditorFileName(const HostDescriptor& desc);
 // Text at a screen position with FFh n attribute switches; the cursor and
 // the engine's state stay as they are.

@@ -62,12 +62,16 @@ uint16_t AltKeyWord(uint8_t b) {
   return 0;
 }
 
-int EscapeWaitMs(const char* escdelay, bool over_ssh) {
+int EscapeWaitMs(const char* escdelay, bool over_ssh, int line_bps) {
   if (escdelay && *escdelay) {
     char* end = nullptr;
     errno = 0;
     const long ms = std::strtol(escdelay, &end, 10);
     if (*end == 0 && errno == 0 && ms >= 0 && ms <= 60000) return static_cast<int>(ms);
+  }
+  if (line_bps > 0 && line_bps < kFastLineBps) {
+    // Three bytes of ten bits each, at least the wait over a slow link.
+    return std::max(kEscapeWaitMs, 30000 / line_bps);
   }
   return over_ssh ? kEscapeWaitMs : 0;
 }
@@ -87,16 +91,32 @@ KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo, 
   }
 }
 
-void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms) {
+void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms, bool more_coming) {
   if (bytes.empty()) return;
-  if (pending_.empty()) pending_since_ = now_ms;
+  // Bytes that follow others closely are a stream, which a read may have
+  // cut anywhere.
+  streaming_ = fed_ && now_ms - last_feed_ms_ < kEscapeWaitMs;
+  fed_ = true;
   last_feed_ms_ = now_ms;
+  more_coming_ = more_coming;
   pending_.append(bytes);
 }
 
 int KeyDecoder::WaitMs(int64_t now_ms) const {
   if (pending_.empty()) return -1;
-  return static_cast<int>(std::max<int64_t>(0, pending_since_ + escape_wait_ms_ - now_ms));
+  if (more_coming_) return 0;
+  const bool lone_esc = !in_paste_ && pending_.size() == 1 && static_cast<uint8_t>(pending_[0]) == kEsc;
+  const int wait = lone_esc ? LoneEscapeWaitMs() : std::max(escape_wait_ms_, kStartedWaitMs);
+  return static_cast<int>(std::max<int64_t>(0, last_feed_ms_ + wait - now_ms));
+}
+
+int KeyDecoder::LoneEscapeWaitMs() const {
+  return streaming_ ? std::max(escape_wait_ms_, kEscapeWaitMs) : escape_wait_ms_;
+}
+
+void KeyDecoder::Emit(uint16_t word) {
+  keys.push_back(word);
+  pasted.push_back(in_paste_);
 }
 
 size_t KeyDecoder::SequenceLength() const {
@@ -108,8 +128,10 @@ size_t KeyDecoder::SequenceLength() const {
     return i < n ? i + 1 : 0;
   }
   // CSI: parameters and intermediates, then one final byte. The Linux
-  // console's function keys add a second '[' and a letter.
+  // console's function keys add a second '[' and a letter; an X10 mouse
+  // report adds three bytes of any value after its M.
   if (n >= 3 && at(2) == '[') return n >= 4 ? 4 : 0;
+  if (n >= 3 && at(2) == 'M') return n >= 6 ? 6 : 0;
   for (size_t i = 2; i < n; ++i) {
     uint8_t c = at(i);
     if (c >= 0x40 && c <= 0x7E) return i + 1;
@@ -118,58 +140,113 @@ size_t KeyDecoder::SequenceLength() const {
   return 0;
 }
 
+size_t KeyDecoder::StringLength() const {
+  for (size_t i = 2; i < pending_.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(pending_[i]);
+    if (c == 0x07 || c == 0x18 || c == 0x1A) return i + 1;  // BEL ends it, CAN and SUB cancel it
+    if (c == kEsc) {
+      if (i + 1 == pending_.size()) return 0;
+      return pending_[i + 1] == '\\' ? i + 2 : std::string::npos;
+    }
+    if (c < 0x20) return std::string::npos;
+  }
+  return 0;
+}
+
 void KeyDecoder::Decode(int64_t now_ms) {
+  const int64_t quiet = more_coming_ ? -1 : now_ms - last_feed_ms_;
+  const bool lone_timed_out = quiet >= LoneEscapeWaitMs();
+  const bool started_timed_out = quiet >= std::max(escape_wait_ms_, kStartedWaitMs);
   while (!pending_.empty()) {
-    const bool timed_out = now_ms - pending_since_ >= escape_wait_ms_;
     const uint8_t b = static_cast<uint8_t>(pending_[0]);
     size_t used = 0;
-    if (b == kEsc) {
+    if (in_paste_) {
+      used = TakePasted(started_timed_out);
+      if (used == 0) return;
+    } else if (b == kEsc) {
       if (pending_.size() == 1) {
-        if (!timed_out) return;
-        keys.push_back(kEscWord);
+        if (!lone_timed_out) return;
+        Emit(kEscWord);
         used = 1;
       } else {
         const uint8_t next = static_cast<uint8_t>(pending_[1]);
         if (next == kEsc || next < 0x20) {
-          keys.push_back(kEscWord);  // Esc, then a key of its own
+          Emit(kEscWord);  // Esc, then a key of its own
           used = 1;
         } else if (next >= 0x80) {
           used = 1;  // Alt and a non-ASCII character: the character alone
         } else if (next == '[' || next == 'O') {
           used = SequenceLength();
           if (used == 0) {
-            if (!timed_out) return;
+            if (!started_timed_out) return;
             used = pending_.size();  // cut off: dropped
-          } else if (auto it = sequences_.find(std::string_view(pending_).substr(0, used));
-                     it != sequences_.end()) {
-            keys.push_back(it->second);
+          } else if (const std::string_view seq = std::string_view(pending_).substr(0, used);
+                     seq == "\x1b[200~") {
+            in_paste_ = true;
+            paste_cr_ = false;
+          } else if (auto it = sequences_.find(seq); it != sequences_.end()) {
+            Emit(it->second);
           }
+        } else if (next == ']' || next == 'P' || next == '_' || next == '^') {
+          // A terminal's report or string (OSC, DCS, APC, PM): consumed up
+          // to its terminator. One that breaks off, or that stops coming,
+          // loses only its introducer.
+          used = StringLength();
+          if (used == 0 && !started_timed_out) return;
+          if (used == 0 || used == std::string::npos) used = 2;
         } else {
           used = 2;
           if (auto it = sequences_.find(std::string_view(pending_).substr(0, 2)); it != sequences_.end())
-            keys.push_back(it->second);
+            Emit(it->second);
           else if (uint16_t w = AltKeyWord(next))
-            keys.push_back(w);
+            Emit(w);
         }
       }
     } else if (b < 0x80) {
-      keys.push_back(AsciiKeyWord(b));
-      used = 1;
-    } else if (!charset_.utf8()) {
-      // One byte, one character of the set.
-      const int cp = Cp437FromUnicode(charset_.Decode(b));
-      if (cp < 0)
-        ++rings;
-      else
-        keys.push_back(static_cast<uint16_t>(cp));
+      Emit(AsciiKeyWord(b));
       used = 1;
     } else {
-      used = TakeUtf8(timed_out);
+      used = TakeCharacter(started_timed_out);
       if (used == 0) return;
     }
     pending_.erase(0, used);
-    pending_since_ = last_feed_ms_;
   }
+}
+
+size_t KeyDecoder::TakeCharacter(bool timed_out) {
+  if (charset_.utf8()) return TakeUtf8(timed_out);
+  // One byte, one character of the set.
+  const int cp = Cp437FromUnicode(charset_.Decode(static_cast<uint8_t>(pending_[0])));
+  if (cp < 0)
+    ++rings;
+  else
+    Emit(static_cast<uint16_t>(cp));
+  return 1;
+}
+
+size_t KeyDecoder::TakePasted(bool timed_out) {
+  constexpr std::string_view kPasteEnd = "\x1b[201~";
+  const uint8_t b = static_cast<uint8_t>(pending_[0]);
+  const size_t n = std::min(pending_.size(), kPasteEnd.size());
+  if (b == kEsc && std::string_view(pending_).substr(0, n) == kPasteEnd.substr(0, n)) {
+    if (n == kPasteEnd.size()) {
+      in_paste_ = false;
+      return n;
+    }
+    if (!timed_out) return 0;
+  }
+  // A line end is CR, CR LF or LF: one Enter.
+  const bool after_cr = paste_cr_;
+  paste_cr_ = b == '\r';
+  if (b == '\n') {
+    if (!after_cr) Emit(kEnterWord);
+    return 1;
+  }
+  if (b >= 0x80) return TakeCharacter(timed_out);
+  // Every other byte is itself: DEL is no Backspace here, and NUL takes
+  // the word of Ctrl-Space, as the word 0 is Ctrl-Break.
+  Emit(b == 0x7F ? Word(0x0E, b) : AsciiKeyWord(b));
+  return 1;
 }
 
 size_t KeyDecoder::TakeUtf8(bool timed_out) {
@@ -197,7 +274,7 @@ size_t KeyDecoder::TakeUtf8(bool timed_out) {
   if (cp < 0)
     ++rings;
   else
-    keys.push_back(static_cast<uint16_t>(cp));
+    Emit(static_cast<uint16_t>(cp));
   return need;
 }
 

@@ -95,12 +95,19 @@ uint16_t AltKeyWord(uint8_t byte);
 // How long the rest of an escape sequence may take to arrive over a slow
 // link; an ESC with nothing after it for this long is the Esc key.
 inline constexpr int kEscapeWaitMs = 25;
+// How long a sequence or character that has begun may wait for its rest:
+// it is no key by itself, so waiting costs nothing but the wait.
+inline constexpr int kStartedWaitMs = 500;
+// Lines below this speed (bits per second) deliver a key byte by byte.
+inline constexpr int kFastLineBps = 38400;
 
 // The wait after a lone ESC: ESCDELAY's milliseconds when it holds a
-// number (as for curses programs), else kEscapeWaitMs over ssh, where a
+// number (as for curses programs), else kEscapeWaitMs over ssh or a slow
+// line (longer at a speed where three bytes take longer), where a
 // sequence may arrive in pieces, else none: a local terminal sends each
-// key's sequence in one piece. escdelay may be null.
-int EscapeWaitMs(const char* escdelay, bool over_ssh);
+// key's sequence in one piece. escdelay may be null; line_bps 0 when not
+// known.
+int EscapeWaitMs(const char* escdelay, bool over_ssh, int line_bps = 0);
 
 class KeyDecoder {
  public:
@@ -110,32 +117,56 @@ class KeyDecoder {
   explicit KeyDecoder(const std::function<std::string(const char*)>& terminfo = {},
                       int escape_wait_ms = kEscapeWaitMs, const Charset& charset = Charset());
 
-  // Bytes that arrived at time now (milliseconds, any steady origin).
-  void Feed(std::string_view bytes, int64_t now_ms);
-  // Decodes what can be decoded at time now: complete keys at once, a lone
-  // ESC or a cut-off sequence only after the escape wait.
+  // Bytes that arrived at time now (milliseconds, any steady origin);
+  // more_coming when the read that gave them was full, so that more
+  // bytes are already waiting.
+  void Feed(std::string_view bytes, int64_t now_ms, bool more_coming = false);
+  // Decodes what can be decoded at time now: complete keys at once; a
+  // lone ESC after the escape wait (at least kEscapeWaitMs when it came
+  // in a stream of reads), a sequence or character cut off after
+  // kStartedWaitMs, both counted from the last byte that arrived, and
+  // neither while more bytes are known to be waiting.
   void Decode(int64_t now_ms);
   // Milliseconds until Decode may resolve what waits, or -1 if nothing does.
   int WaitMs(int64_t now_ms) const;
+  // Whether a bracketed paste has begun and not yet ended.
+  bool InPaste() const { return in_paste_; }
 
-  // Decoded keys in order; rings counts characters dropped with a bell.
+  // Decoded keys in order, and for each whether it came inside a
+  // bracketed paste: a pasted key is text, never a command. rings counts
+  // characters dropped with a bell.
   std::vector<uint16_t> keys;
+  std::vector<bool> pasted;
   int rings = 0;
 
  private:
+  void Emit(uint16_t word);
+  int LoneEscapeWaitMs() const;
   // Length of the escape sequence at the front of pending_, 0 while it is
   // incomplete.
   size_t SequenceLength() const;
-  // Bytes of the UTF-8 character at the front of pending_ used up, 0 while
-  // it is incomplete.
+  // Length of the control string (OSC, DCS, APC, PM) at the front of
+  // pending_ with its terminator; 0 while it is incomplete, npos when it
+  // broke off and only its introducer is dropped.
+  size_t StringLength() const;
+  // Bytes of the character beyond ASCII at the front of pending_ used up
+  // (in the terminal's character set), 0 while it is incomplete.
+  size_t TakeCharacter(bool timed_out);
   size_t TakeUtf8(bool timed_out);
+  // One byte or character of a paste at the front of pending_: bytes used,
+  // 0 while the paste's end marker may be arriving.
+  size_t TakePasted(bool timed_out);
 
   std::map<std::string, uint16_t, std::less<>> sequences_;
   int escape_wait_ms_;
   Charset charset_;
   std::string pending_;
-  int64_t pending_since_ = 0;
   int64_t last_feed_ms_ = 0;
+  bool more_coming_ = false;
+  bool fed_ = false;
+  bool streaming_ = false;  // the last bytes came soon after the ones before
+  bool in_paste_ = false;
+  bool paste_cr_ = false;  // the last pasted byte was a CR
 };
 
 }  // namespace pc

@@ -154,6 +154,21 @@ termios RawModes(termios t) {
   return t;
 }
 
+// The input speed of the line in bits per second, 0 when not known.
+int LineBps(const termios& t) {
+  // clang-format off
+  constexpr struct { speed_t code; int bps; } kSpeeds[] = {
+      {B50, 50},     {B75, 75},     {B110, 110},   {B134, 134},     {B150, 150},     {B200, 200},
+      {B300, 300},   {B600, 600},   {B1200, 1200}, {B1800, 1800},   {B2400, 2400},   {B4800, 4800},
+      {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+  };
+  // clang-format on
+  const speed_t code = cfgetispeed(&t);
+  for (const auto& s : kSpeeds)
+    if (s.code == code) return s.bps;
+  return 0;
+}
+
 // PC colour numbers to the terminal's: the PC counts blue, green, red
 // where the terminal counts red, green, blue; bit 3 is the bright half.
 constexpr int kPcToTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -186,17 +201,35 @@ bool TerminalFrontend::Start(std::string& error) {
   }
 
   const TerminalCaps caps = TerminalCaps::FromTerminfo();
+  if (caps.cup.empty()) {
+    // Without cursor addressing no picture can be drawn.
+    GiveTerminalBack();
+    RemoveHandlers();
+    del_curterm(cur_term);
+    error = std::string("terminal type ") + (term ? term : "") + " cannot move the cursor";
+    return false;
+  }
   colours_ = caps.setaf.empty() ? 0 : caps.colours;
   bell_ = caps.bel;
 
+  // Pasted text comes marked, so that it is never taken for keys. The
+  // terminal's own strings where it describes them, else the common ones,
+  // which terminals that have no such mode ignore.
+  paste_on_ = Capability("BE");
+  paste_off_ = Capability("BD");
+  if (paste_on_.empty() || paste_off_.empty()) {
+    paste_on_ = "\x1b[?2004h";
+    paste_off_ = "\x1b[?2004l";
+  }
   // What the handlers of faults write before they give the modes back.
-  reset_ = caps.sgr0 + caps.cnorm + "\r\n";
+  reset_ = caps.sgr0 + caps.cnorm + paste_off_ + "\r\n";
   csr_ = caps.csr;
   SetRawModes();
 
   const bool over_ssh = getenv("SSH_CONNECTION") || getenv("SSH_CLIENT") || getenv("SSH_TTY");
   decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); },
-                                          EscapeWaitMs(getenv("ESCDELAY"), over_ssh), CurrentCharset());
+                                          EscapeWaitMs(getenv("ESCDELAY"), over_ssh, LineBps(raw_modes_)),
+                                          CurrentCharset());
   writer_ = std::make_unique<ScreenWriter>(caps, CurrentCharset());
   ReadSize();
   shown_mode_ = -1;  // the screen is cleared at the first drawing
@@ -218,6 +251,7 @@ void TerminalFrontend::Finish(Machine* m) {
     col = 0;
   }
   started_ = false;
+  DiscardRestOfPaste();
   // The cursor goes under the PC's cursor, and a line end puts the
   // shell's prompt on the next line, as DOS does after a program.
   GiveBack(row - top_, col - left_);
@@ -232,8 +266,8 @@ void TerminalFrontend::GiveBack(int row, int col) {
   writer_->ResetPen(out);
   const TerminalCaps& caps = writer_->caps();
   if (!writer_->cursor_shown()) out += caps.cnorm;
-  if (!caps.cup.empty())
-    out += tiparm(caps.cup.c_str(), std::clamp(row, 0, term_rows_ - 1), std::clamp(col, 0, term_cols_ - 1));
+  out += paste_off_;
+  out += tiparm(caps.cup.c_str(), std::clamp(row, 0, term_rows_ - 1), std::clamp(col, 0, term_cols_ - 1));
   out += "\r\n";
   Write(out);
   g_reset_length = 0;
@@ -247,6 +281,26 @@ void TerminalFrontend::SetRawModes() {
   // has set other modes meanwhile.
   if (tcgetattr(STDIN_FILENO, &raw_modes_) != 0) raw_modes_ = raw;
   PrepareReset();
+  Write(paste_on_);
+}
+
+void TerminalFrontend::DiscardRestOfPaste() {
+  // A paste still arriving is read to its end, so that none of it is left
+  // for the shell to run; a terminal that stops sending ends the wait.
+  while (decoder_->InPaste()) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&p, 1, kPasteRestMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(p.revents & POLLIN)) return;
+    char buf[kReadBytes];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return;
+    decoder_->Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs(), n == sizeof buf);
+    decoder_->Decode(NowMs());
+    decoder_->keys.clear();
+    decoder_->pasted.clear();
+    decoder_->rings = 0;
+  }
 }
 
 // While a scrolling region is set, the handlers of faults give the whole
@@ -394,10 +448,11 @@ void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
   if (ready > 0) {
     bool ended = false;
     if (p.revents & POLLIN) {
-      char buf[4096];
+      char buf[kReadBytes];
       ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      // A full read leaves more waiting: what it cut is not settled yet.
       if (n > 0)
-        decoder_->Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs());
+        decoder_->Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs(), n == sizeof buf);
       else if (n == 0 || (errno != EINTR && errno != EAGAIN))
         ended = true;
     } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -408,8 +463,9 @@ void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
   }
   if (g_hangup) throw Hangup{};
   decoder_->Decode(NowMs());
-  for (uint16_t k : decoder_->keys) m.PushKey(k);
+  for (size_t i = 0; i < decoder_->keys.size(); ++i) m.PushKey(decoder_->keys[i], decoder_->pasted[i]);
   decoder_->keys.clear();
+  decoder_->pasted.clear();
   for (; decoder_->rings > 0; --decoder_->rings) Beep();
 }
 

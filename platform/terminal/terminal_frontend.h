@@ -43,6 +43,11 @@ class TerminalFrontend : public Frontend {
   // Cells kept between the cursor and the terminal's edge when panning.
   static constexpr int kPanMarginCols = 4;
   static constexpr int kPanMarginRows = 1;
+  // Bytes taken from the terminal in one read.
+  static constexpr int kReadBytes = 4096;
+  // How long the rest of a paste may pause before it is no longer waited
+  // for at the end.
+  static constexpr int kPasteRestMs = 1000;
 
   TerminalFrontend() = default;
   ~TerminalFrontend() override;
@@ -83,7 +88,9 @@ class TerminalFrontend : public Frontend {
   // The reset string and the saved modes, the cursor at (row, col) and a
   // line end: the terminal as the shell is to have it.
   void GiveBack(int row, int col);
+  // Raw input, and pasted text marked.
   void SetRawModes();
+  void DiscardRestOfPaste();
   static void SetModes(const termios& t);
   void ReadSize();
   // Reads the size again after the terminal was resized.
@@ -98,6 +105,7 @@ class TerminalFrontend : public Frontend {
   std::string bell_;
   std::string reset_;
   std::string csr_;  // the terminal's scrolling region string
+  std::string paste_on_, paste_off_;  // bracketed paste
   termios raw_modes_{};  // as the terminal holds them
   std::unique_ptr<KeyDecoder> decoder_;
   PrintSpooler spooler_;

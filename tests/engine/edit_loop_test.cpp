@@ -196,4 +196,46 @@ TEST(InstallationArea, HoldsTheMarkerTablesAndDelimiters) {
   EXPECT_EQ(norvile::BlankDelimiters()[0], ' ');
 }
 
+// Pasted bytes, each a key marked as pasted (a NUL takes the word of
+// Ctrl-Space, as the terminal gives it).
+void Paste(EditorFixture& f, const std::string& bytes) {
+  f.rig.Then([&f, bytes] {
+    for (char c : bytes) f.rig.pc().PushKey(c == 0 ? 0x0300 : static_cast<uint8_t>(c), true);
+  });
+}
+
+struct PasteCase {
+  const char* what;
+  const char* text;
+  const char* before;  // keys typed before the paste
+  std::string pasted;
+  const char* after;   // keys typed after it, ending the edit with Alt-X
+  std::string want;
+};
+
+const PasteCase kPasteCases[] = {
+    {"commands are text", "", "", "a\x0b\x18z\x11\x19", "<Alt-X>", "a\x0b\x18z\x11\x19"},
+    {"a deleting command deletes nothing", "keep\r\n", "", "\x11\x19", "<Alt-X>", "\x11\x19keep\r\n"},
+    {"indented lines keep their own indent", "", "", "    one\r    two\r    three\r", "<Alt-X>",
+     "    one\r\n    two\r\n    three\r\n"},
+    {"a TAB is a TAB", "", "", "one\ttwo\r", "<Alt-X>", "one\ttwo\r\n"},
+    {"control characters as ^P puts them", "", "", "a\x1b\x7f\x01" "b", "<Alt-X>", "a\x1b\x7f\x01" "b"},
+    {"a line end breaks the line in overwrite mode too", "xyz\r\n", "<Ins>", "ab\rc", "<Alt-X>", "ab\r\nc\r\n"},
+    // Typed keys after the paste are commands again, with the modes as
+    // they were: Enter indents, Ins still overwrites.
+    {"typed keys after it are keys", "", "", "  a", "<Enter>b<Alt-X>", "  a\r\n  b"},
+    {"the modes stay", "xyz\r\n", "<Ins>", "a", "b<Alt-X>", "abz\r\n"},
+    {"a paste ends a prefix", "", "^K", "x", "<Alt-X>", "x"},
+};
+
+TEST(EditLoop, APasteIsTextNeverCommands) {
+  for (const PasteCase& c : kPasteCases) {
+    EditorFixture f(c.text);
+    f.rig.Type(c.before);
+    Paste(f, c.pasted);
+    EXPECT_EQ(f.Edit(c.after), 2) << c.what;
+    EXPECT_EQ(f.Text(), c.want) << c.what;
+  }
+}
+
 }  // namespace

@@ -68,6 +68,18 @@ const KeyCase kKeyCases[] = {
     {"sequence split over reads", {"\x1b[", "1;5", "C"}, false, {0x7400}},
     {"unknown sequence dropped whole", {"\x1b[99;7~x"}, false, {0x2D78}},
     {"cut-off sequence dropped", {"\x1b[1;"}, true, {}},
+    // What a terminal reports unasked is consumed whole.
+    {"X10 mouse report", {"\x1b[M *%a"}, false, {0x1E61}},
+    {"X10 mouse report split", {"\x1b[M", " *", "%a"}, false, {0x1E61}},
+    {"SGR mouse report", {"\x1b[<0;12;5Ma"}, false, {0x1E61}},
+    {"OSC reply ended by BEL", {"\x1b]11;rgb:0000/0000/0000\x07" "a"}, false, {0x1E61}},
+    {"OSC reply ended by ST, split", {"\x1b]11;rgb:00", "00/0000/0000\x1b", "\\a"}, false, {0x1E61}},
+    {"DCS reply", {"\x1bP1$r0m\x1b\\a"}, false, {0x1E61}},
+    {"APC string", {"\x1b_xyz\x1b\\a"}, false, {0x1E61}},
+    {"PM string", {"\x1b^xyz\x1b\\a"}, false, {0x1E61}},
+    {"broken string loses its introducer only", {"\x1bPab\r"}, false, {0x1E61, 0x3062, 0x1C0D}},
+    {"unended string loses its introducer once input stops", {"\x1b]ab"}, true, {0x1E61, 0x3062}},
+    {"Alt-P", {"\x1bp"}, false, {0x1900}},
     {"Backspace as DEL", {"\x7f"}, false, {0x0E08}},
     {"Backspace as ^H", {"\x08"}, false, {0x0E08}},
     {"Tab", {"\t"}, false, {0x0F09}},
@@ -95,10 +107,80 @@ TEST(TerminalKeys, DecodesTerminalInputToPcKeyWords) {
       d.Decode(t);
       ++t;
     }
-    if (k.then_wait) d.Decode(t + kEscapeWaitMs + 1);
+    if (k.then_wait) d.Decode(t + kStartedWaitMs);
     EXPECT_EQ(d.keys, k.want) << k.what;
     EXPECT_EQ(d.rings, k.rings) << k.what;
   }
+}
+
+// Keys that a read cuts, with no escape wait (a local terminal): times in
+// milliseconds, a full read marked.
+struct SplitCase {
+  const char* what;
+  int escape_wait;
+  struct Part {
+    std::string bytes;
+    int64_t at;
+    bool full_read = false;
+  };
+  std::vector<Part> parts;
+  int64_t decoded_at;  // the last Decode
+  std::vector<uint16_t> want;
+};
+
+const SplitCase kSplitCases[] = {
+    {"CSI then its final byte", 0, {{"\x1b[", 0}, {"B", 30}}, 30, {0x5000}},
+    {"ESC at the end of a full read", 0, {{"\x1b", 0, true}, {"[B", 40}}, 40, {0x5000}},
+    {"PgDn cut by a full read", 0, {{"\x1b[6", 0, true}, {"~", 40}}, 40, {0x5100}},
+    {"UTF-8 cut by a full read", 0, {{"\xc3", 0, true}, {"\xa9", 40}}, 40, {0x0082}},
+    {"UTF-8 cut by a read", 0, {{"\xc3", 0}, {"\xa9", 30}}, 30, {0x0082}},
+    {"a lone ESC locally is Esc at once", 0, {{"\x1b", 0}}, 0, {0x011B}},
+    {"a lone ESC in a stream waits", 0, {{"a", 0}, {"\x1b", 5}, {"[B", 10}}, 10, {0x1E61, 0x5000}},
+    {"a lone ESC after a stream pauses is Esc", 0, {{"a", 0}, {"\x1b", 5}}, 5 + kEscapeWaitMs, {0x1E61, 0x011B}},
+    // ESCDELAY counts from the last byte: the rest took longer than it
+    // in all, but never paused that long.
+    {"ESCDELAY from the last byte", 100, {{"\x1b", 0}, {"[", 80}, {"B", 160}}, 160, {0x5000}},
+    {"ESCDELAY passed", 100, {{"\x1b", 0}}, 100, {0x011B}},
+    {"a cut sequence is dropped once its rest stops coming", 0, {{"\x1b[1;", 0}}, kStartedWaitMs, {}},
+};
+
+TEST(TerminalKeys, AKeyCutByAReadIsOneKey) {
+  for (const SplitCase& c : kSplitCases) {
+    KeyDecoder d({}, c.escape_wait);
+    for (const SplitCase::Part& p : c.parts) {
+      d.Feed(p.bytes, p.at, p.full_read);
+      d.Decode(p.at);
+      // Nothing cut is settled before its wait has passed.
+      if (p.at < c.decoded_at) d.Decode(p.at + std::min<int64_t>(c.decoded_at - p.at, 20) - 1);
+    }
+    d.Decode(c.decoded_at);
+    EXPECT_EQ(d.keys, c.want) << c.what;
+    EXPECT_EQ(d.rings, 0) << c.what;
+  }
+}
+
+TEST(TerminalKeys, ASlowLineWaitsForTheRestOfAnEscape) {
+  EXPECT_EQ(EscapeWaitMs(nullptr, false, 9600), kEscapeWaitMs);
+  EXPECT_EQ(EscapeWaitMs(nullptr, false, 300), 100);
+  EXPECT_EQ(EscapeWaitMs(nullptr, false, 38400), 0);
+  EXPECT_EQ(EscapeWaitMs("5", false, 9600), 5);
+}
+
+TEST(TerminalKeys, APasteIsTextWithItsLineEndsAsEnter) {
+  KeyDecoder d({}, 0);
+  // Commands, a TAB, every form of line end, DEL, NUL, ESC and e acute,
+  // then a key typed after the paste; the end marker cut by a read.
+  d.Feed(std::string("\x1b[200~a\x0b\x18\tb\r\nc\rd\ne\x7f") + '\0' + "\x1b\xc3\xa9\x1b[20", 0);
+  d.Decode(0);
+  d.Feed("1~\x0b", 1);
+  d.Decode(1);
+  const std::vector<uint16_t> want = {0x1E61, 0x250B, 0x2D18, 0x0F09, 0x3062, 0x1C0D, 0x2E63, 0x1C0D, 0x2064,
+                                      0x1C0D, 0x1265, 0x0E7F, 0x0300, 0x011B, 0x0082, 0x250B};
+  EXPECT_EQ(d.keys, want);
+  std::vector<bool> pasted(want.size(), true);
+  pasted.back() = false;
+  EXPECT_EQ(d.pasted, pasted);
+  EXPECT_FALSE(d.InPaste());
 }
 
 TEST(TerminalKeys, AnEightBitTerminalSendsOneByteACharacter) {
@@ -117,6 +199,11 @@ TEST(TerminalKeys, WaitsOnlyWhileAnEscapeIsUndecided) {
   d.Feed("\x1b", 100);
   d.Decode(110);
   EXPECT_EQ(d.WaitMs(110), kEscapeWaitMs - 10);
+  // A sequence begun waits longer, from its last byte.
+  KeyDecoder begun;
+  begun.Feed("\x1b[", 100);
+  begun.Feed("1", 200);
+  EXPECT_EQ(begun.WaitMs(210), kStartedWaitMs - 10);
   d.Decode(100 + kEscapeWaitMs);
   EXPECT_EQ(d.keys, std::vector<uint16_t>{0x011B});
   EXPECT_EQ(d.WaitMs(200), -1);

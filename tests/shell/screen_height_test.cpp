@@ -114,6 +114,57 @@ TEST_P(Resizes, TheWindowTakesTheNewHeightBetweenCommands) {
   EXPECT_EQ(r.ReadFile("memo.txt"), want + "\x1A");
 }
 
+// A resize is no key: what the next keys do is what they would have done
+// without it.
+struct KeptAcross {
+  const char* what;
+  const char* text;
+  const char* before;  // keys before the display changes
+  const char* after;   // keys after it
+  const char* want;    // the text saved
+};
+
+const KeptAcross kKeptAcross[] = {
+    {"trailing blanks just typed", "", "x  ", "Q", "x  Q"},
+    {"a cursor behind the line's end", "abc\r\n", "<End><Right><Right><Right>", "Q", "abc   Q\r\n"},
+    {"the column that auto-indent gave", "    one\r\n", "<End><Enter>", "Q", "    one\r\n    Q\r\n"},
+    {"the line that ^Q^L restores", "line 1\r\n", "abc", "^QL", "line 1\r\n"},
+};
+
+TEST(Heights, AResizeKeepsTheLineBeingEdited) {
+  for (const KeptAcross& c : kKeptAcross) {
+    for (const int rows : {40, 12}) {
+      rig::Rig r;
+      r.WriteFile("memo.txt", c.text);
+      r.Type(c.before);
+      r.Then([&] { r.fe().display_rows = rows; });
+      r.Type(c.after);
+      r.Then([&] { EXPECT_EQ(r.pc().Rows(), rows) << c.what; });
+      r.Type("<Alt-X>");
+      EXPECT_EQ(r.RunProgram({"memo.txt"}), 0) << c.what;
+      EXPECT_EQ(r.ReadFile("memo.txt"), std::string(c.want) + "\x1A") << c.what << " at " << rows;
+    }
+  }
+}
+
+TEST(Heights, AShorterWindowKeepsTheCursorsLineInView) {
+  rig::Rig r;
+  r.WriteFile("memo.txt", Lines(100));
+  // The window's lowest row, then a line typed into.
+  r.Type("<CtrlEnd>x");
+  r.Then([&] { r.fe().display_rows = 12; });
+  r.Type("y");
+  r.Then([&] {
+    EXPECT_EQ(CursorRow(r), 10);
+    EXPECT_EQ(StatusLine(r), 23);
+    EXPECT_EQ(r.Row(1), "line 14") << r.Screen();
+    EXPECT_EQ(r.Row(10), "xyline 23") << r.Screen();
+    EXPECT_EQ(r.Row(11), "line 24") << r.Screen();
+  });
+  r.Type("<Alt-X>");
+  EXPECT_EQ(r.RunProgram({"memo.txt"}), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Resizes,
     ::testing::Values(
