@@ -361,8 +361,10 @@ void ScreenWriter::Put(Emitter& em, Look* cells, int col, Look l) const {
     em.st.col = col;
     em.st.col_known = false;  // the wrap waits for the next character
   } else {
-    em.st.row = std::min(em.st.row + 1, rows_ - 1);
-    em.st.col = 0;
+    // The description says the cursor wrapped, but many terminals wrap
+    // only when the next character comes: where it stands is not known.
+    em.st.row = kRowUnknown;
+    em.st.col_known = false;
   }
   em.Note();
 }

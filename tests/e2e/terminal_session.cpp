@@ -33,6 +33,7 @@ class Backend {
   virtual void Launch(const std::string& dir, const std::vector<std::string>& env,
                       const std::vector<std::string>& argv, int cols, int rows) = 0;
   virtual void Send(std::string_view bytes) = 0;
+  virtual void Paste(std::string_view text) = 0;
   virtual void Press(Key key, bool ctrl) = 0;
   virtual Grid Capture() = 0;
   virtual Session::Cursor CursorNow() = 0;
@@ -156,6 +157,13 @@ class VtermBackend : public Backend {
   }
 
   void Send(std::string_view bytes) override { WriteAll(bytes.data(), bytes.size()); }
+
+  void Paste(std::string_view text) override {
+    Drain();  // the markers depend on the modes the program has set
+    vterm_keyboard_start_paste(vt_);
+    WriteAll(text.data(), text.size());
+    vterm_keyboard_end_paste(vt_);
+  }
 
   void Press(Key key, bool ctrl) override {
     static constexpr VTermKey kKeys[] = {VTERM_KEY_UP,   VTERM_KEY_DOWN,     VTERM_KEY_LEFT,     VTERM_KEY_RIGHT,
@@ -352,6 +360,15 @@ class TmuxBackend : public Backend {
     }
   }
 
+  void Paste(std::string_view text) override {
+    const std::string file = state_ + "/paste";
+    std::ofstream(file, std::ios::binary) << text;
+    Run(Tmux({"load-buffer", "-b", "e2e", file}));
+    // -p: marked as a paste where the program asked for that; -r: line
+    // ends as they are.
+    Run(Tmux({"paste-buffer", "-p", "-r", "-d", "-b", "e2e", "-t", "e2e"}));
+  }
+
   void Press(Key key, bool ctrl) override {
     static constexpr const char* kNames[] = {"Up",    "Down",  "Left", "Right",  "Home",   "End", "PPage",
                                              "NPage", "DC",    "BSpace", "Enter", "Escape", "F1"};
@@ -536,6 +553,8 @@ void Session::StartProgram(const std::vector<std::string>& program, const std::v
 }
 
 void Session::Send(std::string_view bytes) { backend_->Send(bytes); }
+
+void Session::Paste(std::string_view text) { backend_->Paste(text); }
 
 void Session::Press(Key key, bool ctrl) { backend_->Press(key, ctrl); }
 

@@ -74,6 +74,9 @@ class Session {
   void SetEnv(const std::string& name, const std::string& value);
   // Bytes as the terminal sends them for typed keys.
   void Send(std::string_view bytes);
+  // Text pasted into the terminal, which marks it as a paste where the
+  // program asked for that (bracketed paste).
+  void Paste(std::string_view text);
   // A named key, with Ctrl held when ctrl is set, encoded by the emulator.
   void Press(Key key, bool ctrl = false);
   // Waits until text (UTF-8) stands at row, col; false after timeout_ms.

@@ -162,6 +162,42 @@ TEST_P(Resizes, HelpInATallTerminalLeavesTheTextRowsAsTheyWere) {
   EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
 }
 
+// A resize is no key: the next keys do what they would have done without
+// it, to the line being edited.
+TEST_P(Resizes, TheLineBeingEditedStaysAsItWas) {
+  const struct {
+    const char* what;
+    const char* first;   // the text's first line
+    const char* before;  // keys before the resize
+    Where at;            // where they leave the cursor
+    const char* after;   // keys after it
+    const char* want;    // the first lines saved
+    const char* row_29;  // what row 29 shows once the window is taller
+  } cases[] = {
+      {"trailing blanks just typed", "", "x  ", {1, 4, 1}, "Q", "x  Q", "f 29"},
+      {"a cursor behind the line's end", "abc", "\x1b[F\x1b[C\x1b[C\x1b[C", {1, 7, 1}, "Q", "abc   Q", "f 29"},
+      {"the column auto-indent gave", "    one", "\x1b[F\r", {2, 5, 2}, "Q", "    one\r\n    Q", "f 28"},
+      {"the line ^Q^L restores", "line 1", "abc", {1, 4, 1}, "\x11L", "line 1", "f 29"},
+  };
+  std::string filler;
+  for (int i = 2; i <= 40; ++i) filler += "f " + std::to_string(i) + "\r\n";
+  for (const auto& c : cases) {
+    Session s(GetParam(), 80, 25);
+    s.WriteFile("memo.txt", std::string(c.first) + "\r\n" + filler + "\x1a");
+    s.Start({"memo.txt"});
+    ASSERT_TRUE(s.WaitFor(24, 0, "f 24")) << c.what << "\n" << s.Screen();
+    s.Send(c.before);
+    ASSERT_TRUE(CursorAt(s, c.at)) << c.what;
+    s.Resize(80, 30);
+    ASSERT_TRUE(s.WaitFor(29, 0, c.row_29)) << c.what << "\n" << s.Screen();
+    EXPECT_TRUE(CursorAt(s, c.at)) << c.what;
+    s.Send(c.after);
+    s.Send(kAltX);
+    ASSERT_EQ(s.WaitExit(), 0) << c.what << "\n" << s.Screen();
+    EXPECT_EQ(s.ReadFile("memo.txt"), std::string(c.want) + "\r\n" + filler + "\x1a") << c.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, Resizes, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
 
 TEST_P(ShortTerminal, FollowsTheCursorUpAndDown) {

@@ -34,7 +34,10 @@ class Emulated {
   explicit Emulated(const TerminalKind& kind) : kind_(kind) {
     int status = 0;
     if (setupterm(const_cast<char*>(kind.term), -1, &status) != 0) return;
-    writer_ = std::make_unique<ScreenWriter>(TerminalCaps::FromTerminfo());
+    const TerminalCaps caps = TerminalCaps::FromTerminfo();
+    // Writing the last cell would scroll such a terminal: it is never written.
+    corner_unwritable_ = caps.am && !caps.xenl;
+    writer_ = std::make_unique<ScreenWriter>(caps);
     writer_->SetSize(kRows, kCols, false, false);
     vt_ = vterm_new(kRows, kCols);
     vterm_set_utf8(vt_, 1);
@@ -80,6 +83,7 @@ class Emulated {
   std::string Differs(const Picture& pic, int row, int col) const {
     for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < kCols; ++c) {
+        if (corner_unwritable_ && r == rows_ - 1 && c == kCols - 1) continue;
         const Look want = pic[static_cast<size_t>(r * kCols + c)];
         VTermScreenCell cell;
         vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
@@ -116,6 +120,7 @@ class Emulated {
   VTermScreen* screen_ = nullptr;
   std::string last_;
   int rows_ = kRows;
+  bool corner_unwritable_ = false;
 };
 
 // An editor-like picture: a status row and text rows of words.
@@ -316,7 +321,10 @@ TEST_P(ScreenWriterTest, ScrollingBelowTheStatusRowAtAnySizeAndAfterward) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenWriterTest,
                          ::testing::Values(TerminalKind{"xterm-256color", true, 11}, TerminalKind{"linux", true, 3},
-                                           TerminalKind{"vt100", false, -1}),
+                                           TerminalKind{"vt100", false, -1},
+                                           // Wraps at once by its description, which the
+                                           // emulator, like most terminals, does late.
+                                           TerminalKind{"ansi", true, 3}),
                          [](const auto& kind) {
                            std::string n = kind.param.term;
                            for (char& c : n)
