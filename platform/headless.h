@@ -35,6 +35,7 @@ class HeadlessFrontend : public Frontend {
   void PrinterFlush() override { ++print_jobs; }
   DateTime Now() override { return now; }
   int DisplayRows() override { return display_rows; }
+  int DisplayColumns() override { return display_cols; }
   // The clock goes on by the time, and the script by one step.
   void Sleep(Machine& m, uint32_t microseconds) override;
   // Every frame_every-th question is answered yes (0: never), as a
@@ -43,6 +44,7 @@ class HeadlessFrontend : public Frontend {
 
   DateTime now{2026, 12, 22, 9, 30, 0, 0};
   int display_rows = 25;  // a test may resize the display
+  int display_cols = 80;
   int beeps = 0;
   int print_jobs = 0;
   std::string printed;

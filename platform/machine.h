@@ -74,8 +74,10 @@ class Frontend {
   // Waits the given time (delay units of 0.5 ms): real or simulated.
   // Keys that arrive meanwhile are in m's keyboard buffer when it ends.
   virtual void Sleep(Machine& m, uint32_t microseconds) = 0;
-  // Rows of text the display has room for now (a terminal's height).
+  // Rows and columns of text the display has room for now (a terminal's
+  // size).
   virtual int DisplayRows() { return 25; }
+  virtual int DisplayColumns() { return 80; }
 };
 
 class Machine {
@@ -109,6 +111,15 @@ class Machine {
   void SetRows(int rows);
   // The text mode's rows that fit the display best.
   int DisplayRows() const;
+  // Where a display smaller than the screen shows part of it and the
+  // cursor is off the screen: the cell in the display's top left corner,
+  // as a viewer that pans the screen asks. Without it the display stays
+  // where it was.
+  void SetViewOrigin(int row, int col) { view_origin_ = {row, col}; }
+  void ClearViewOrigin() { view_origin_ = {-1, -1}; }
+  bool ViewOriginSet() const { return view_origin_[0] >= 0; }
+  int ViewRow() const { return view_origin_[0]; }
+  int ViewColumn() const { return view_origin_[1]; }
   void SetCursor(uint8_t row, uint8_t col);       // function 02h, page 0
   void GetCursor(uint8_t& row, uint8_t& col) const;  // function 03h
   // Functions 06h and 07h: scroll the rectangle up or down by lines (0 =
@@ -218,6 +229,7 @@ class Machine {
   uint8_t mode_ = 3;
   int rows_ = 25;
   uint8_t cursor_row_ = 0, cursor_col_ = 0;
+  std::array<int, 2> view_origin_ = {-1, -1};
   uint8_t mode_control_ = 0x29;
   uint8_t status_toggle_ = 0;
   std::vector<PortWrite> port_writes_;

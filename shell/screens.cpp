@@ -1,5 +1,6 @@
 #include "shell/screens.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "editor/interface/operations.h"
@@ -26,6 +27,8 @@ constexpr int kKeyEsc = 27;
 constexpr int kKeyF1 = 1059;
 constexpr int kKeyPgUp = 1073;
 constexpr int kKeyPgDn = 1081;
+constexpr int kKeyUp = 1072, kKeyDown = 1080, kKeyLeft = 1075, kKeyRight = 1077;
+constexpr int kPanColumns = 8;
 constexpr int kExtendedKey = 1000;
 
 // A key as the driver reads it: an extended key is 1000 plus its scan code.
@@ -85,17 +88,40 @@ void ShowScreenImage(const uint16_t* image, uint16_t count) {
 
 void ShowTitleScreen() { ShowScreenImage(TitleImage.words, TitleImage.count); }
 
+namespace {
+// A display smaller than a page shows part of it; the cursor keys move
+// that part over the page.
+void PanPage(int key, int& row, int& col) {
+  pc::Frontend& display = pc::Pc().frontend();
+  const int last_row = std::max(0, 25 - display.DisplayRows());
+  const int last_col = std::max(0, 80 - display.DisplayColumns());
+  if (key == kKeyUp) --row;
+  if (key == kKeyDown) ++row;
+  if (key == kKeyLeft) col -= kPanColumns;
+  if (key == kKeyRight) col += kPanColumns;
+  row = std::clamp(row, 0, last_row);
+  col = std::clamp(col, 0, last_col);
+  pc::Pc().SetViewOrigin(row, col);
+}
+}  // namespace
+
 void ShowHelp() {
-  pc::Pc().SetCursor(static_cast<uint8_t>(pc::Pc().Rows() + 1), 0);  // off the visible screen
-  for (;;) {
+  pc::Machine& m = pc::Pc();
+  // The text mode holds a whole page, also where the display is shorter.
+  if (m.Rows() < 25) m.SetRows(25);
+  m.SetCursor(static_cast<uint8_t>(m.Rows() + 1), 0);  // off the visible screen
+  int view_row = 0, view_col = 0;
+  for (int key = 0;;) {
+    PanPage(key, view_row, view_col);
     const ScreenImage& page = HelpImages[HelpPageIndex];
     ShowScreenImage(page.words, page.count);
     WriteAt(0, 72, DateString());
-    const int key = ReadKeyCode();
+    key = ReadKeyCode();
     if (key == kKeyPgDn) HelpPageIndex = static_cast<uint8_t>((HelpPageIndex + 1) % 3);
     if (key == kKeyPgUp) HelpPageIndex = static_cast<uint8_t>((HelpPageIndex + 2) % 3);
-    if (key == kKeyEsc || key == kKeyF1) return;
+    if (key == kKeyEsc || key == kKeyF1) break;
   }
+  m.ClearViewOrigin();
 }
 
 }  // namespace norvile

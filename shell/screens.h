@@ -24,7 +24,8 @@ void ScreenBufferStartup();
 // Shows the title screen (no file named on the command line).
 void ShowTitleScreen();
 // The help viewer for F1: PgUp and PgDn page, Esc or F1 leave; the page
-// is remembered for the next call.
+// is remembered for the next call. On a display smaller than a page the
+// cursor keys move the part shown over the page.
 void ShowHelp();
 
 // Stores count copies of cell from base + offset on.

@@ -511,6 +511,7 @@ bool TerminalFrontend::PictureChanged(Machine& m) const {
   uint8_t row, col;
   m.GetCursor(row, col);
   if (row != shown_cursor_[0] || col != shown_cursor_[1]) return true;
+  if (m.ViewRow() != shown_view_[0] || m.ViewColumn() != shown_view_[1]) return true;
   const uint8_t* page = m.VideoMemory(m.DisplaySegment());
   return std::memcmp(page, shown_page_.data(), shown_page_.size()) != 0;
 }
@@ -549,7 +550,11 @@ void TerminalFrontend::Render(Machine& m, bool force) {
   const bool visible = cr < m.Rows() && cc < m.Columns();
   if (visible) {
     top_ = Pan(top_, cr, rows, m.Rows(), kPanMarginRows);
-    left_ = Pan(left_, cc, cols, m.Columns(), kPanMarginCols);
+    // A message or question on the top row is read from its beginning.
+    left_ = cr == 0 && cc < cols ? 0 : Pan(left_, cc, cols, m.Columns(), cr == 0 ? 0 : kPanMarginCols);
+  } else if (m.ViewOriginSet()) {
+    top_ = m.ViewRow();
+    left_ = m.ViewColumn();
   }
   top_ = std::clamp(top_, 0, m.Rows() - rows);
   left_ = std::clamp(left_, 0, m.Columns() - cols);
@@ -584,6 +589,8 @@ void TerminalFrontend::Render(Machine& m, bool force) {
   shown_control_ = m.ModeControl();
   shown_cursor_[0] = cr;
   shown_cursor_[1] = cc;
+  shown_view_[0] = m.ViewRow();
+  shown_view_[1] = m.ViewColumn();
   last_render_ = Clock::now();
 }
 

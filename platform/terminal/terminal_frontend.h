@@ -72,6 +72,7 @@ class TerminalFrontend : public Frontend {
   void PrinterByte(uint8_t b) override { spooler_.Add(b); }
   void PrinterFlush() override { spooler_.Flush(); }
   int DisplayRows() override;
+  int DisplayColumns() override { return term_cols_; }
   DateTime Now() override;
   void Sleep(Machine& m, uint32_t microseconds) override;
   bool FrameDue() override;
@@ -121,6 +122,7 @@ class TerminalFrontend : public Frontend {
   std::vector<uint8_t> shown_page_;
   uint8_t shown_control_ = 0;
   uint8_t shown_cursor_[2] = {0xFF, 0xFF};
+  int shown_view_[2] = {-1, -1};
   int top_ = 0, left_ = 0;  // the PC's cell in the terminal's top left corner
   int cursor_row_ = -1, cursor_col_ = -1;
   Clock::time_point last_render_{};

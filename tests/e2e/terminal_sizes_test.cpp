@@ -198,6 +198,56 @@ TEST_P(Resizes, TheLineBeingEditedStaysAsItWas) {
   }
 }
 
+class SmallScreens : public Feature {};
+
+// In a terminal smaller than a help page the cursor keys pan over it, so
+// that its last row and right column can be seen; PgDn still turns pages.
+TEST_P(SmallScreens, HelpPansToEveryCellOfItsPage) {
+  const struct {
+    Size size;
+    int downs, rights;
+  } cases[] = {{{80, 24}, 1, 0}, {{60, 20}, 5, 3}};
+  for (const auto& c : cases) {
+    Session s(GetParam(), c.size.cols, c.size.rows);
+    s.WriteFile("memo.txt", "first line\r\n\x1a");
+    s.Start({"memo.txt"});
+    ASSERT_TRUE(CursorAt(s, {1, 1, 1}));
+    s.Press(Key::kF1);
+    ASSERT_TRUE(s.WaitFor(1, 0, "┌")) << s.Screen();
+    for (int i = 0; i < c.downs + 2; ++i) s.Press(Key::kDown);  // more than there is: it stops
+    for (int i = 0; i < c.rights + 2; ++i) s.Press(Key::kRight);
+    const int last_row = c.size.rows - 1, left = 80 - c.size.cols;
+    ASSERT_TRUE(s.WaitFor(last_row, 29 - left, "Press ESC to exit")) << c.size.cols << "\n" << s.Screen();
+    EXPECT_TRUE(s.WaitFor(last_row - 2, c.size.cols - 1, "┘")) << s.Screen();
+    s.Press(Key::kPageDown);
+    ASSERT_TRUE(s.WaitFor(last_row, 29 - left, "Press ESC to exit")) << s.Screen();
+    for (int i = 0; i < c.downs; ++i) s.Press(Key::kUp);
+    for (int i = 0; i < c.rights; ++i) s.Press(Key::kLeft);
+    ASSERT_TRUE(s.WaitFor(0, 0, " EDITOR HELP")) << s.Screen();
+    s.Press(Key::kEscape);
+    ASSERT_TRUE(CursorAt(s, {1, 1, 1}));
+    EXPECT_TRUE(s.WaitFor(1, 0, "first line")) << s.Screen();
+    s.Send(kAltX);
+    EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+  }
+}
+
+// A message on the top row shows from its beginning in a narrow terminal.
+TEST_P(SmallScreens, AMessageShowsFromItsBeginning) {
+  Session s(GetParam(), 40, 25);
+  s.WriteFile("memo.txt", "first line\r\n\x1a");
+  s.Start({"memo.txt"});
+  ASSERT_TRUE(CursorAt(s, {1, 1, 1}));
+  s.Send("\x11" "Fzzz\r\r");
+  ASSERT_TRUE(s.WaitFor(0, 0, "Search string not found")) << s.Screen();
+  s.Send("\x1b");
+  ASSERT_TRUE(CursorAt(s, {1, 1, 1}));
+  s.Send(kAltX);
+  EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SmallScreens, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
+
 INSTANTIATE_TEST_SUITE_P(Terminals, Resizes, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
 
 TEST_P(ShortTerminal, FollowsTheCursorUpAndDown) {
