@@ -118,6 +118,8 @@ struct ScreenWriter::Emitter {
   State st;
   std::string out;
   std::vector<Mark> marks;  // only where the cursor is to end up
+  // Rows whose cells beyond the drawn part were erased, with their look.
+  std::vector<std::pair<int, Look>> erased_beyond;
   int end_row = -1, end_col = -1;
 
   void Note() {
@@ -133,6 +135,7 @@ struct ScreenWriter::Emitter {
   }
   void Join(Emitter&& part) {
     for (const Mark& m : part.marks) marks.push_back({m.offset + out.size(), m.st});
+    erased_beyond.insert(erased_beyond.end(), part.erased_beyond.begin(), part.erased_beyond.end());
     out += part.out;
     st = part.st;
   }
@@ -164,6 +167,7 @@ void ScreenWriter::SetSize(int rows, int cols, bool wider, bool taller) {
   wider_ = wider;
   taller_ = taller;
   shown_.assign(static_cast<size_t>(rows_ * cols_), look::Make(U' ', -1, -1, 0));
+  beyond_.assign(static_cast<size_t>(rows_), kUnknownLook);
   known_ = false;
 }
 
@@ -400,6 +404,7 @@ void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row
       MoveTo(erased, row, x, e_cells.data());
       SetPen(erased, want[cols_ - 1]);
       erased.out += caps_.el;
+      if (wider_) erased.erased_beyond.emplace_back(row, Erased(erased.st.pen));
       std::fill(e_cells.begin() + x, e_cells.begin() + cols_, Erased(erased.st.pen));
       for (int y = x; y < cols_; ++y) {
         if (e_cells[static_cast<size_t>(y)] == want[y] || (y == cols_ - 1 && last_cell_wraps)) continue;
@@ -430,12 +435,18 @@ void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row
 
   // Terminals shift characters only inside the scrolling region.
   const bool in_region = row >= em.st.region_top;
-  const bool can_insert = !wider_ && in_region && (!caps_.ich.empty() || !caps_.ich1.empty());
+  const bool can_insert = in_region && (!caps_.ich.empty() || !caps_.ich1.empty());
   const bool can_delete = !wider_ && in_region && (!caps_.dch.empty() || !caps_.dch1.empty());
   for (int k = 1; k <= kMaxShift; ++k) {
     for (int insert = 0; insert < 2; ++insert) {
       if (insert ? !can_insert : !can_delete) continue;
       if (first + k >= cols_) continue;
+      // In a wider terminal the cells pushed past the drawn part must look
+      // as what lies there already.
+      if (insert && wider_ && !std::all_of(cells + cols_ - k, cells + cols_, [&](Look l) {
+            return l == beyond_[static_cast<size_t>(row)];
+          }))
+        continue;
       // Worth a try only when a few cells behind the shift line up.
       const int span = std::min(4, cols_ - first - k);
       bool lines_up = true;
@@ -668,6 +679,7 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
       if (best >= 0 && seen[best] != look::Make(U' ', -1, -1, 0)) common = seen[best];
     }
     if (caps_.bce && common != 0) SetPen(base, common);
+    std::fill(beyond_.begin(), beyond_.end(), kUnknownLook);
     known_ = true;
     cursor_visible_ = -1;
     // The lines below the first scroll in a region of their own, kept set,
@@ -677,6 +689,7 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
     if (!caps_.clear.empty()) {
       base.out += caps_.clear;
       std::fill(shown_.begin(), shown_.end(), Erased(base.st.pen));
+      std::fill(beyond_.begin(), beyond_.end(), Erased(base.st.pen));
       base.st.row = base.st.col = 0;
       base.st.col_known = true;
     } else {
@@ -688,6 +701,9 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
   base.Note();
 
   const ScrollPlan plan = PlanScroll(shown_, next);
+  // Scrolled rows take what lies beyond them along, and new rows come in
+  // erased in whatever pen: not known any more.
+  if (plan.top >= 0) std::fill(beyond_.begin() + plan.top, beyond_.end(), kUnknownLook);
   // A few orders of the work are tried, and the shortest output is kept:
   // rows from the top; the cursor's row first; rows above the scrolled
   // lines before the scroll.
@@ -717,6 +733,7 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
     }
   }
   shown_ = std::move(best_model);
+  for (const auto& [r, l] : best.erased_beyond) beyond_[static_cast<size_t>(r)] = l;
   state_ = best.st;
   out += best.out;
 

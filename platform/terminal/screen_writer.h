@@ -141,6 +141,11 @@ class ScreenWriter {
   bool wider_ = false, taller_ = false;
   bool known_ = false;
   std::vector<Look> shown_;
+  // In a wider terminal, the look of each row's cells beyond the drawn
+  // part, where known: characters may be inserted only where the cells
+  // pushed there look the same.
+  static constexpr Look kUnknownLook = 0xFFFFFFFF;
+  std::vector<Look> beyond_;
   State state_;
   int cursor_visible_ = -1;
 };

@@ -5,9 +5,11 @@
 // Input: two bytes of text length (little-endian; from F000h on, the file
 // is edited in Unix text mode and is that many bytes over F000h long), the
 // text, then keys:
-// a byte below F0h is that character; F0h-FEh followed by a byte gives an
-// extended key (00h plus that byte as scan code); FFh ends a key group, so
-// that the keys after it arrive once the program has caught up.
+// a byte below F0h is that character; F0h-FDh followed by a byte gives an
+// extended key (00h plus that byte as scan code); FEh followed by a byte
+// below 80h pastes that byte, and by a byte from 80h on gives the display
+// 9 + (byte - 80h) rows; FFh ends a key group, so that the keys after it
+// arrive once the program has caught up.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fe.Keys(group);
       group.clear();
       fe.Then([&m] { CheckEngine(m); });
+    } else if (b == 0xFE && i + 1 < size) {
+      const uint8_t x = data[++i];
+      fe.Keys(group);
+      group.clear();
+      if (x < 0x80)
+        fe.Then([&m, x] { m.PushKey(x == 0 ? 0x0300 : x, true); });
+      else
+        fe.Then([&fe, x] { fe.display_rows = 9 + (x - 0x80); });
     } else if (b >= 0xF0 && i + 1 < size) {
       group.push_back(static_cast<uint16_t>(data[++i] << 8));
     } else {

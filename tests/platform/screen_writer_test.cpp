@@ -31,15 +31,16 @@ void PrintTo(const TerminalKind& k, std::ostream* os) { *os << k.term; }
 
 class Emulated {
  public:
-  explicit Emulated(const TerminalKind& kind) : kind_(kind) {
+  // term_cols: the terminal's width, beyond the 80 columns drawn.
+  explicit Emulated(const TerminalKind& kind, int term_cols = kCols) : kind_(kind) {
     int status = 0;
     if (setupterm(const_cast<char*>(kind.term), -1, &status) != 0) return;
     const TerminalCaps caps = TerminalCaps::FromTerminfo();
     // Writing the last cell would scroll such a terminal: it is never written.
     corner_unwritable_ = caps.am && !caps.xenl;
     writer_ = std::make_unique<ScreenWriter>(caps);
-    writer_->SetSize(kRows, kCols, false, false);
-    vt_ = vterm_new(kRows, kCols);
+    writer_->SetSize(kRows, kCols, term_cols > kCols, false);
+    vt_ = vterm_new(kRows, term_cols);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -72,6 +73,13 @@ class Emulated {
     writer_->ResetRegion(out);
     out += then;
     vterm_input_write(vt_, out.data(), out.size());
+  }
+  // A cell's glyph and colours, to compare cells beyond the picture.
+  std::string CellAt(int row, int col) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+    return std::to_string(cell.chars[0]) + "/" + std::to_string(Colour(cell.fg)) + "/" +
+           std::to_string(Colour(cell.bg));
   }
   char32_t Glyph(int row, int col) const {
     VTermScreenCell cell;
@@ -297,6 +305,36 @@ TEST_P(ScreenWriterTest, ATypedCharacterIsInsertedNotRedrawn) {
   t.Show(pic, 1, 31);
   EXPECT_EQ(t.Differs(pic, 1, 31), "");
   EXPECT_LE(t.last().size(), 8u) << t.last();
+}
+
+// The same in a terminal wider than the picture, whose cells beyond it
+// stay as the first picture left them.
+TEST_P(ScreenWriterTest, ATypedCharacterIsInsertedInAWiderTerminal) {
+  constexpr int kWide = 100;
+  Emulated t(GetParam(), kWide);
+  if (!t.ready()) GTEST_SKIP() << "no terminfo entry for " << GetParam().term;
+  if (!GetParam().colour) GTEST_SKIP() << GetParam().term << " cannot insert characters";
+  const Painter pt{GetParam().colour, GetParam().text_fg};
+  Picture pic = pt.Blank();
+  for (int r = 1; r < kRows; ++r) pt.Line(pic, r, Words(r));
+  t.Show(pic, 1, 30);
+  const std::string beyond = t.CellAt(2, kCols);
+  // A line whose end reaches the last column is redrawn, not shifted.
+  for (int line = 1; line <= 2; ++line) {
+    std::u32string text = line == 1 ? Words(1) : std::u32string(kCols, U'x');
+    pt.Line(pic, line, text);
+    t.Show(pic, line, 30);
+    text.insert(30, U"y");
+    pt.Line(pic, line, text);
+    t.Show(pic, line, 31);
+    EXPECT_EQ(t.Differs(pic, line, 31), "") << line;
+    // Where erasing leaves the default colours, the text's blanks differ
+    // from what lies beyond, and the line is redrawn instead.
+    if (line == 1 && tigetflag(const_cast<char*>("bce")) > 0) {
+      EXPECT_LE(t.last().size(), 8u) << t.last();
+    }
+    for (int c = kCols; c < kWide; ++c) EXPECT_EQ(t.CellAt(line, c), beyond) << line << "," << c;
+  }
 }
 
 // Lines scrolled below a status row, before and after the terminal grew;
