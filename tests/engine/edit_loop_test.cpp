@@ -228,6 +228,28 @@ const PasteCase kPasteCases[] = {
     {"a paste ends a prefix", "", "^K", "x", "<Alt-X>", "x"},
 };
 
+// A paste longer than the room left stops at the text limit as typing
+// does: one message, whose Esc ends the rest of the paste; the text keeps
+// what fitted.
+TEST(EditLoop, APasteStopsAtTheTextLimit) {
+  EditorFixture f("", pc::Adapter::kEga, 3, norvile::kTextBase + 300);
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r";
+  Paste(f, lines);
+  f.rig.Then([&f] { EXPECT_EQ(f.Row(0), "ERROR: Out of space. Press <ESC>"); });
+  f.rig.Type("<Esc>");
+  f.rig.Then([&f, &lines] {
+    EXPECT_EQ(f.Row(0).find("ERROR"), std::string::npos) << f.Screen();
+    std::string text = f.EngineText();
+    EXPECT_GT(text.size(), 250u);
+    EXPECT_LE(text.size(), 300u);
+    std::string want;
+    for (char c : lines) want += c == '\r' ? "\r\n" : std::string(1, c);
+    EXPECT_EQ(text, want.substr(0, text.size() - 2) + "\r\n");
+  });
+  EXPECT_EQ(f.Edit(""), -1);
+}
+
 TEST(EditLoop, APasteIsTextNeverCommands) {
   for (const PasteCase& c : kPasteCases) {
     EditorFixture f(c.text);
