@@ -139,7 +139,15 @@ bool AskSaveChanges(HostDescriptor& desc, uint16_t& code) {
   }
 }
 
-void FollowDisplayHeight();
+// The text mode takes the display's height, and the window fills it below
+// the status line.
+void FollowDisplayHeight() {
+  pc::Machine& m = pc::Pc();
+  if (m.DisplayRows() == m.Rows()) return;
+  m.SetRows(m.DisplayRows());
+  g_window.bottom = m.Rows() - 1;
+  g_desc.d.WinBottom = static_cast<uint8_t>(g_window.bottom);
+}
 
 // The idle procedure: the clock, and when the display's height changed
 // while the edit loop waits for a command, the new height for the window,
@@ -151,16 +159,6 @@ void Idle(uint16_t changed, uint16_t lock_bits) {
     FollowDisplayHeight();
     SetWindowBottomBetweenCommands(g_desc, g_window.bottom);
   }
-}
-
-// The text mode takes the display's height, and the window fills it below
-// the status line.
-void FollowDisplayHeight() {
-  pc::Machine& m = pc::Pc();
-  if (m.DisplayRows() == m.Rows()) return;
-  m.SetRows(m.DisplayRows());
-  g_window.bottom = m.Rows() - 1;
-  g_desc.d.WinBottom = static_cast<uint8_t>(g_window.bottom);
 }
 
 bool SetUpEditor(HostDescriptor& desc, int top, int left, int bottom, int right) {
