@@ -251,7 +251,7 @@ void TerminalFrontend::Finish(Machine* m) {
     col = 0;
   }
   started_ = false;
-  DiscardRestOfPaste();
+  ReadRestOfPaste(nullptr);
   // The cursor goes under the PC's cursor, and a line end puts the
   // shell's prompt on the next line, as DOS does after a program.
   GiveBack(row - top_, col - left_);
@@ -284,7 +284,7 @@ void TerminalFrontend::SetRawModes() {
   Write(paste_on_);
 }
 
-void TerminalFrontend::DiscardRestOfPaste() {
+void TerminalFrontend::ReadRestOfPaste(Machine* m) {
   // A paste still arriving is read to its end, so that none of it is left
   // for the shell to run; a terminal that stops sending ends the wait.
   while (decoder_->InPaste()) {
@@ -297,10 +297,21 @@ void TerminalFrontend::DiscardRestOfPaste() {
     if (n <= 0) return;
     decoder_->Feed(std::string_view(buf, static_cast<size_t>(n)), NowMs(), n == sizeof buf);
     decoder_->Decode(NowMs());
-    decoder_->keys.clear();
-    decoder_->pasted.clear();
-    decoder_->rings = 0;
+    if (m) {
+      TakeKeys(*m);
+    } else {
+      decoder_->keys.clear();
+      decoder_->pasted.clear();
+      decoder_->rings = 0;
+    }
   }
+}
+
+void TerminalFrontend::TakeKeys(Machine& m) {
+  for (size_t i = 0; i < decoder_->keys.size(); ++i) m.PushKey(decoder_->keys[i], decoder_->pasted[i]);
+  decoder_->keys.clear();
+  decoder_->pasted.clear();
+  for (; decoder_->rings > 0; --decoder_->rings) Beep();
 }
 
 // While a scrolling region is set, the handlers of faults give the whole
@@ -329,6 +340,8 @@ void TerminalFrontend::SetModes(const termios& t) {
 void TerminalFrontend::StopAndContinue(Machine& m) {
   if (g_stop) {
     g_stop = 0;
+    // A paste still arriving goes into the text after the continue.
+    ReadRestOfPaste(&m);
     // The shell gets the terminal as it was, its prompt below the picture.
     GiveBack(writer_->rows() - 1, 0);
     // The whole job stops, as it would for a ^Z typed at a terminal, so
@@ -463,10 +476,7 @@ void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
   }
   if (g_hangup) throw Hangup{};
   decoder_->Decode(NowMs());
-  for (size_t i = 0; i < decoder_->keys.size(); ++i) m.PushKey(decoder_->keys[i], decoder_->pasted[i]);
-  decoder_->keys.clear();
-  decoder_->pasted.clear();
-  for (; decoder_->rings > 0; --decoder_->rings) Beep();
+  TakeKeys(m);
 }
 
 Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {

@@ -91,7 +91,11 @@ class TerminalFrontend : public Frontend {
   void GiveBack(int row, int col);
   // Raw input, and pasted text marked.
   void SetRawModes();
-  void DiscardRestOfPaste();
+  // Reads a paste that is still arriving to its end: its keys go to m,
+  // or nowhere when m is null.
+  void ReadRestOfPaste(Machine* m);
+  // The decoded keys into m's keyboard buffer, a bell for each dropped.
+  void TakeKeys(Machine& m);
   static void SetModes(const termios& t);
   void ReadSize();
   // Reads the size again after the terminal was resized.

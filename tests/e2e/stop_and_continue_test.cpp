@@ -104,6 +104,31 @@ TEST_P(StopAndContinue, FgGivesTheEditorItsTerminalAndItsScreenBack) {
         << modes;
 }
 
+// A stop while a paste is arriving: the rest of it is read before the
+// shell gets the terminal, and goes into the text after fg.
+TEST(StopInAPaste, TheRestOfThePasteGoesIntoTheText) {
+  if (!Available(Emulator::kTmux)) GTEST_SKIP() << "tmux not installed";
+  Session s(TerminalKind{Emulator::kTmux, "tmux-256color", 256});
+  s.WriteFile("memo.txt", "old text\r\n\x1A");
+  s.StartProgram({"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=$ "});
+  ASSERT_TRUE(s.WaitFor(0, 0, "$ ")) << s.Screen();
+  s.Send(std::string("sh -c 'echo $$ > ed.pid; exec \"$0\" memo.txt' ") + NORVILE_BINARY + "\r");
+  ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << s.Screen();
+  ASSERT_TRUE(WaitForOutput(s, "ed.pid"));
+  const int pid = std::stoi(s.ReadFile("ed.pid"));
+  s.Send("\x1b[200~one ");
+  ASSERT_TRUE(s.WaitFor(1, 0, "one old text")) << s.Screen();
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  s.Send("two\x1b[201~");
+  ASSERT_TRUE(WaitForScreen(s, "Stopped")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("two"), std::string::npos) << s.Screen();
+  s.Send("fg\r");
+  ASSERT_TRUE(s.WaitFor(1, 0, "one twoold text")) << s.Screen();
+  s.Send("\x1bx");
+  EXPECT_TRUE(s.WaitForFile("memo.txt", "one twoold text\r\n\x1A")) << s.Screen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StopAndContinue, ::testing::Values(SIGTSTP, SIGSTOP),
                          [](const ::testing::TestParamInfo<int>& param_info) {
                            return std::string(param_info.param == SIGTSTP ? "SIGTSTP" : "SIGSTOP");
