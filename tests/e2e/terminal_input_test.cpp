@@ -57,13 +57,11 @@ TEST_P(Pasting, CommandsAndShellLinesAreTextAndNothingIsLeftForTheShell) {
 }
 
 TEST_P(Pasting, TextArrivesAsItWasCopied) {
-  std::string e_acute;
   // Lines of an odd number of bytes, so that reads cut characters.
-  for (int i = 0; i < 300; ++i) e_acute += std::string("x") + [] {
-      std::string l;
-      for (int j = 0; j < 40; ++j) l += "\xc3\xa9";
-      return l;
-    }() + "\r";
+  std::string line = "x";
+  for (int j = 0; j < 40; ++j) line += "\xc3\xa9";
+  std::string e_acute;
+  for (int i = 0; i < 300; ++i) e_acute += line + "\r";
   const struct {
     const char* what;
     std::string pasted;
