@@ -76,6 +76,9 @@ char AskYesNo(int row, int col, const std::string& prompt, const std::string& al
 void SaveFile(HostDescriptor& desc, uint16_t& code) {
   SaveText(desc, false, code);
   const std::string name = EditorFileName(desc);
+  // In Unix text mode the exit code tells whether the text was saved in
+  // the end: a save that succeeds takes back an earlier failure.
+  if (code == 0 && desc.form.unix_text) g_error_message.clear();
   switch (code) {
     case 1: g_error_message = "Unable to create output file " + name; break;
     case 2: g_error_message = "Error while writing output to " + name; break;
@@ -193,11 +196,14 @@ bool LoadFile(HostDescriptor& desc, std::string& name, const RunStart& start) {
   }
   uint16_t code;
   desc.form = TextForm{start.unix_text, start.new_file_utf8, start.unix_text};
+  // Unix text mode starts with Tab typing a TAB byte.
+  if (start.unix_text) desc.d.EditOptions |= OptFixedTabs;
   LoadText(desc, name, code);
   name = EditorFileName(desc);
   if (code == 0) return true;
   if (code == 1) return CheckNewFile(name);
-  g_error_message = "Insufficient text buffer size";
+  g_error_message = code == 3 ? "Too many different characters to edit in " + name
+                              : "Insufficient text buffer size";
   return false;
 }
 
@@ -236,6 +242,7 @@ int FinishRun() {
   GotoRowCol(last_row, 0);
   pc::console::ClearToEndOfRow();
   GotoRowCol(last_row - 1, 0);
+  if (g_desc.form.unix_text) return TextModified(g_desc) ? 1 : 0;
   return g_error_message.empty() ? 0 : 1;
 }
 

@@ -32,6 +32,7 @@ bool IsBlank(uint8_t b) { return b == ' '; }
 }  // namespace
 
 void DeleteChar(Engine& e) {
+  RefuseChangeOfLongLine(e);
   e.SetModified();
   DeleteColumn(e, e.CursorPtr);
   FollowHorizontal(e);
@@ -39,6 +40,7 @@ void DeleteChar(Engine& e) {
 }
 
 void DeleteLeft(Engine& e) {
+  if (e.CursorPtr > 1) RefuseChangeOfLongLine(e);
   e.SetModified();
   if (e.CursorPtr <= 1) {
     uint16_t above;
@@ -63,6 +65,7 @@ void DeleteLeft(Engine& e) {
 }
 
 void DeleteWord(Engine& e) {
+  RefuseChangeOfLongLine(e);
   e.SetModified();
   if (e.CursorPtr >= ContentEnd(e)) {
     JoinNextLine(e);
@@ -93,7 +96,9 @@ void JoinNextLine(Engine& e) {
   // The stored line ends in its CR; bytes that a CR without LF hid between
   // it and the LF stay, and come into view in the joined line.
   const uint16_t cr = BufferToText(e, e.CursorPtr);
-  if (next - cr > 2) {
+  if (e.Opt(OptUnixText) && e.LineEndsInLf) {
+    ShiftText(e, cr, -1);  // the line kept its bare LF
+  } else if (next - cr > 2) {
     ShiftText(e, static_cast<uint16_t>(next - 1), -1);
     ShiftText(e, cr, -1);
   } else {
@@ -104,9 +109,11 @@ void JoinNextLine(Engine& e) {
 }
 
 void DeleteToLineEnd(Engine& e) {
+  RefuseChangeOfLongLine(e);
   e.SetModified();
   ClampLineBlock(e, e.CursorPtr);
   for (uint16_t c = e.CursorPtr; c <= kLineColumns; ++c) e.Line[c] = ' ';
+  if (e.LineEndCol > e.CursorPtr) e.LineEndCol = e.CursorPtr;
   Retab(e);
 }
 
@@ -114,8 +121,12 @@ void DeleteLine(Engine& e) {
   e.SetModified();
   e.CursorPtr = 1;
   FollowHorizontal(e);
-  DeleteToLineEnd(e);
-  StoreLine(e);
+  if (e.Opt(OptUnixText) && e.LineTooLong) {
+    StoreUnchangedLine(e);  // a line that the line buffer cannot hold goes whole
+  } else {
+    DeleteToLineEnd(e);
+    StoreLine(e);
+  }
   uint16_t next;
   if (!NextLine(e, e.CurLineStart, next)) {
     EnsureLineLoaded(e);

@@ -66,6 +66,32 @@ bool LoadPlainLine(Engine& e) {
 
 namespace {
 
+// Unix text mode keeps the line as loaded, to store it only if changed.
+void RememberLoadedLine(Engine& e) {
+  if (!e.Opt(OptUnixText)) return;
+  std::memcpy(e.LoadedLine, e.Line + 1, kLineColumns);
+  e.LoadedEndCol = e.LineEndCol;
+}
+
+// Unix text mode: a line's trailing blanks are part of it, so the store
+// goes at least to its end. A line as it was loaded is not written back;
+// nor is a line too long for the line buffer, whose change (which the
+// commands refuse beforehand) is taken back. True when the store ends here.
+bool StoreEndsForUnixLine(Engine& e, uint16_t& end_col) {
+  if (end_col < e.LineEndCol) end_col = e.LineEndCol;
+  const bool same = std::memcmp(e.Line + 1, e.LoadedLine, kLineColumns) == 0;
+  if (same && end_col == e.LoadedEndCol) {
+    StoreUnchangedLine(e);
+    return true;
+  }
+  if (!e.LineTooLong) return false;
+  std::memcpy(e.Line + 1, e.LoadedLine, kLineColumns);
+  e.LineEndCol = e.LoadedEndCol;
+  StoreUnchangedLine(e);
+  NoticeText(e, TextNotice::kLongLine);
+  return true;
+}
+
 // What a load does once the line buffer holds the line: the window follows
 // the cursor sideways, and the cursor row is to be drawn unless the text
 // row shows the same.
@@ -81,17 +107,21 @@ bool LoadedPlainLine(Engine& e) {
 bool LoadLine(Engine& e) {
   e.LineState = static_cast<uint8_t>((e.LineState | kLineLoaded) & ~kLineAsText);
   e.LineTooLong = 0;
+  e.LineEndsInLf = 0;
   e.LoadedLineLength = 0;
   e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
   e.LineBlockFlags = 0;
   if (LoadPlainLine(e)) {
     if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
+    e.LineEndCol = e.LoadedLineLength;
+    RememberLoadedLine(e);
     return LoadedPlainLine(e);
   }
   int room = kLineColumns;
   uint16_t col = 1;
   uint16_t p = e.CurLineStart;
   bool too_long = false;
+  e.LineEndCol = 0;
   // The line's row drawn from the text differs from the line buffer's.
   bool shown_otherwise = false;
   auto put = [&](uint8_t b) {
@@ -109,12 +139,15 @@ bool LoadLine(Engine& e) {
       e.LineBlockFlags |= 2;
     }
     if (b == 0x0D) {
+      e.LineEndCol = col;
       put(' ');
       ++e.LoadedLineLength;
       ++p;
       break;
     }
     if (b == 0x0A) {
+      e.LineEndCol = col;
+      e.LineEndsInLf = 1;
       shown_otherwise = true;  // its row shows the LF as J
       // Without a CR to take the 250th column, 249 columns are too long too.
       if (col > kTooLongColumn) too_long = true;
@@ -128,7 +161,13 @@ bool LoadLine(Engine& e) {
       for (uint16_t i = FillersAfterTab(static_cast<uint16_t>(col - 1)); i > 0 && !too_long; --i) put(0x00);
     ++p;
   }
-  if (too_long) {
+  if (too_long && e.Opt(OptUnixText)) {
+    // Never broken behind the user's back: shown as far as the line
+    // buffer goes, and left alone (the commands that change it refuse).
+    e.LineTooLong = 1;
+    e.LineEndsInLf = 0;
+    e.LineEndCol = kLineColumns;
+  } else if (too_long) {
     // Should the break find no room, the line stays loaded as it is: the
     // store then gives back exactly what was read, so nothing is lost.
     e.LineTooLong = 1;
@@ -145,6 +184,7 @@ bool LoadLine(Engine& e) {
   // CR (on its LF, or on a byte that a CR without LF hides) lies after the
   // line: the block takes in the CR, or begins after it, as the row drawn
   // from the text shows.
+  if (e.LineEndCol == 0) e.LineEndCol = col;
   if (e.d.BlockEnd >= p) e.LineBlockEnd = kAfterLine;
   if (e.d.BlockBegin >= p) e.LineBlockBegin = kAfterLine;
   while (col <= kLineColumns) e.Line[col++] = ' ';
@@ -154,6 +194,7 @@ bool LoadLine(Engine& e) {
   const uint16_t end = ContentEnd(e);
   for (uint16_t bound : {e.LineBlockBegin, e.LineBlockEnd})
     if (bound != kAfterLine && bound > end) shown_otherwise = true;
+  RememberLoadedLine(e);
   FollowHorizontal(e);
   bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow || shown_otherwise;
   e.RedrawFlag = 0xFF;
@@ -173,7 +214,8 @@ void StoreUnchangedLine(Engine& e) { e.LineState &= static_cast<uint8_t>(~(kLine
 
 bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r) {
   constexpr uint8_t kAsText = kLineLoaded | kLineAsText;
-  if ((e.LineState & kAsText) != kAsText) return false;
+  // Unix text mode keeps what it loaded to compare: the line is stored.
+  if ((e.LineState & kAsText) != kAsText || e.Opt(OptUnixText)) return false;
   // Such a line was copied as it stands (LoadPlainLine): the bytes before
   // its CR are columns 1 on, and no block bound lies in it. The changed
   // line must still be one that a load copies so.
@@ -205,23 +247,26 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   if (!(e.LineState & kLineLoaded)) return;
   // The line goes back where it was loaded from, in front of the final CR LF.
   if (e.CurLineStart < e.d.TextBase || e.CurLineStart + e.LoadedLineLength > e.d.TextEnd) RefuseChange(e);
+  if (e.Opt(OptUnixText) && StoreEndsForUnixLine(e, end_col)) return;
   if (end_col < 1) end_col = 1;
   if (end_col > kLineTail) end_col = kLineTail;
+  // In Unix text mode a line that a bare LF ended keeps it, without a CR.
+  const uint16_t cr = e.Opt(OptUnixText) && e.LineEndsInLf ? 0 : 1;
   for (uint16_t* v : {&e.LineBlockBegin, &e.LineBlockEnd})
     if (IsBufferPos(*v) && *v > end_col) *v = end_col;
   // A line without NUL, TAB, CR or LF is stored as it stands.
   if (!HasLineCodes(e.Line + 1, end_col - 1u)) {
-    const int32_t d = static_cast<int32_t>(e.LoadedLineLength) - end_col;
+    const int32_t d = static_cast<int32_t>(e.LoadedLineLength) - (end_col - 1 + cr);
     if (d != 0) ShiftText(e, e.CurLineStart, -d);
     e.LineState &= static_cast<uint8_t>(~kLineLoaded);
     const uint16_t start = e.CurLineStart;
     if (IsBufferPos(e.LineBlockBegin)) e.d.BlockBegin = static_cast<uint16_t>(start + e.LineBlockBegin - 1);
     if (IsBufferPos(e.LineBlockEnd)) e.d.BlockEnd = static_cast<uint16_t>(start + e.LineBlockEnd - 1);
     std::memcpy(e.buf + start, e.Line + 1, end_col - 1u);
-    e.at(static_cast<uint16_t>(start + end_col - 1)) = 0x0D;
+    if (cr) e.at(static_cast<uint16_t>(start + end_col - 1)) = 0x0D;
     return;
   }
-  uint16_t length = 1;
+  uint16_t length = cr;
   for (uint16_t c = 1; c < end_col; ++c)
     if (e.Line[c] != 0x00) ++length;
   const int32_t d = static_cast<int32_t>(e.LoadedLineLength) - length;
@@ -234,6 +279,7 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   for (uint16_t c = 1; c <= end_col; ++c) {
     if (c == e.LineBlockBegin) e.d.BlockBegin = w;
     if (c == e.LineBlockEnd) e.d.BlockEnd = w;
+    if (c == end_col && !cr) break;
     uint8_t b = e.Line[c];
     if (c == end_col && b == 0x00) b = ' ';  // the last column always counts
     if (b == 0x09) {
@@ -247,7 +293,7 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
     if ((b == 0x0A || b == 0x0D) && c != end_col) line_ends_typed = true;
     if (b != 0x00) e.at(w++) = b;
   }
-  e.at(static_cast<uint16_t>(w - 1)) = 0x0D;
+  if (cr) e.at(static_cast<uint16_t>(w - 1)) = 0x0D;
   // A CR or LF typed with ^P ends a line in the text once it is stored:
   // the rows below no longer show the lines they showed.
   if (line_ends_typed) RequestRepaint(e, 1);
@@ -261,9 +307,12 @@ void OpenColumn(Engine& e, uint16_t col) {
     if (v >= col) ++v;
   });
   if (col >= kTooLongColumn) return;
-  if (e.Line[kLastContentColumn] != ' ') e.LineOverflow = 1;
+  // In Unix text mode trailing blanks in column 248 are content as well.
+  if (e.Line[kLastContentColumn] != ' ' || (e.Opt(OptUnixText) && col < e.LineEndCol && e.LineEndCol > kLastContentColumn))
+    e.LineOverflow = 1;
   std::memmove(e.Line + col + 1, e.Line + col, static_cast<size_t>(kLastContentColumn - col + 1));
   e.Line[kTooLongColumn] = ' ';
+  e.LineEndCol = static_cast<uint16_t>(std::min<int>(std::max(e.LineEndCol, col) + 1, kTooLongColumn));
 }
 
 void DeleteColumn(Engine& e, uint16_t col) {
@@ -273,6 +322,13 @@ void DeleteColumn(Engine& e, uint16_t col) {
   });
   std::memmove(e.Line + col, e.Line + col + 1, static_cast<size_t>(kLineColumns - col));
   e.Line[kLineColumns] = ' ';
+  if (col < e.LineEndCol) --e.LineEndCol;
+}
+
+void RefuseChangeOfLongLine(Engine& e) {
+  if (!e.Opt(OptUnixText) || !e.LineTooLong || !(e.LineState & kLineLoaded)) return;
+  NoticeText(e, TextNotice::kLongLine);
+  throw AbandonCommand{};
 }
 
 uint16_t RespreadTabs(Engine& e) {

@@ -40,5 +40,8 @@ uint16_t RespreadTabs(Engine& e);
 void DrawChangedRow(Engine& e, uint16_t first_changed);
 void Retab(Engine& e);
 void ClampLineBlock(Engine& e, uint16_t col);
+// Unix text mode: a command that would change a line too long for the
+// line buffer ends here with a message, before anything changes.
+void RefuseChangeOfLongLine(Engine& e);
 
 }  // namespace norvile

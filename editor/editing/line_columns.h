@@ -16,7 +16,14 @@ inline uint16_t FillersAfterTab(uint16_t col) { return static_cast<uint16_t>(7 -
 // The last of columns 1 to kLineColumns that is not a blank; 0 for none.
 uint16_t LastNonBlankIn(const uint8_t* cols);
 inline uint16_t LastNonBlank(const Engine& e) { return LastNonBlankIn(e.Line); }
-inline uint16_t ContentEnd(const Engine& e) { return static_cast<uint16_t>(LastNonBlank(e) + 1); }
+// Where the line buffer's content ends; in Unix text mode its trailing
+// blanks are content too.
+inline uint16_t ContentEnd(const Engine& e) {
+  const uint16_t end = static_cast<uint16_t>(LastNonBlank(e) + 1);
+  if (!e.Opt(OptUnixText)) return end;
+  const uint16_t with_blanks = end > e.LineEndCol ? end : e.LineEndCol;
+  return with_blanks < kLineColumns ? with_blanks : static_cast<uint16_t>(kLineColumns);
+}
 // The text position of a line buffer column (fillers take no byte).
 uint16_t BufferToText(const Engine& e, uint16_t col);
 uint16_t CursorTextPos(const Engine& e);

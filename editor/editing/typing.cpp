@@ -17,7 +17,7 @@ namespace {
 // it would push text out of column 248.
 struct LineSnapshot {
   explicit LineSnapshot(Engine& e)
-      : e_(e), begin_(e.LineBlockBegin), end_(e.LineBlockEnd) {
+      : e_(e), begin_(e.LineBlockBegin), end_(e.LineBlockEnd), end_col_(e.LineEndCol) {
     std::memcpy(line_, e.Line, sizeof line_);
     e.LineOverflow = 0;
   }
@@ -26,14 +26,22 @@ struct LineSnapshot {
     std::memcpy(e_.Line, line_, sizeof line_);
     e_.LineBlockBegin = begin_;
     e_.LineBlockEnd = end_;
+    e_.LineEndCol = end_col_;
     e_.LineOverflow = 0;
   }
 
  private:
   Engine& e_;
   uint8_t line_[sizeof(Engine::Line)];
-  uint16_t begin_, end_;
+  uint16_t begin_, end_, end_col_;
 };
+
+// Typing that finds the line full: a beep, and in Unix text mode a
+// message as well, so that a paste cut short does not go unseen.
+void RefuseLineFull(Engine& e) {
+  Beep(e);
+  if (e.Opt(OptUnixText)) NoticeText(e, TextNotice::kLineFull);
+}
 
 // The columns of the text line at p, as the line buffer would hold them.
 void ColumnsOf(Engine& e, uint16_t p, uint8_t (&cols)[kLineColumns + 1]) {
@@ -86,19 +94,21 @@ uint16_t SmartTabTarget(Engine& e, uint16_t above, uint16_t start) {
 }  // namespace
 
 void TypeChar(Engine& e, uint8_t b) {
+  RefuseChangeOfLongLine(e);
   e.SetModified();
   if (e.CursorPtr >= kTooLongColumn) {
-    Beep(e);
+    RefuseLineFull(e);
     return;
   }
   LineSnapshot before(e);
   if (e.Opt(OptInsert)) OpenColumn(e, e.CursorPtr);
   e.Line[e.CursorPtr] = b;
+  if (e.CursorPtr >= e.LineEndCol) e.LineEndCol = static_cast<uint16_t>(e.CursorPtr + 1);
   const uint16_t first_changed = RespreadTabs(e);
   if (before.Overflowed()) {
     // The line already reaches column 248: nothing is lost, the key is refused.
     before.Restore();
-    Beep(e);
+    RefuseLineFull(e);
     return;
   }
   DrawChangedRow(e, first_changed);
@@ -172,6 +182,7 @@ void TabCommand(Engine& e) {
 }
 
 void AlignToLineAbove(Engine& e) {
+  RefuseChangeOfLongLine(e);
   uint16_t above;
   if (!PreviousLine(e, e.CurLineStart, above)) return;
   e.TabStartPtr = e.CursorPtr;
@@ -188,7 +199,7 @@ void AlignToLineAbove(Engine& e) {
     RespreadTabs(e);
     if (before.Overflowed()) {
       before.Restore();
-      Beep(e);
+      RefuseLineFull(e);
       e.CursorPtr = e.TabStartPtr;
       FollowHorizontal(e);
       DrawCursorRow(e);

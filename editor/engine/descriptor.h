@@ -48,6 +48,10 @@ enum : uint16_t {
   OptBlockShown = 0x10,
   OptResume = 0x20,
   OptGotoError = 0x40,
+  // Set by the host for Unix text mode: a line goes back to the text only
+  // when it was changed, keeps its trailing blanks and its own line end,
+  // and a line too long for the line buffer is left alone.
+  OptUnixText = 0x0100,
 };
 
 struct EditorDescriptor {

@@ -67,6 +67,14 @@ struct Engine {
   uint8_t WordRightFromEnd;
   uint8_t LineOverflow;  // an opened column pushed content past column 248
   uint8_t LineTooLong;   // the buffer holds the first 250 columns of a line still to be broken
+                         // (in Unix text mode: of a line that is left alone)
+  // The column behind the line's last byte, trailing blanks included (for
+  // Unix text mode, where they stay), and whether a bare LF ended the line.
+  uint16_t LineEndCol;
+  uint8_t LineEndsInLf;
+  // Unix text mode: the line as it was loaded, to store it only if changed.
+  uint8_t LoadedLine[kLineColumns];
+  uint16_t LoadedEndCol;
 
   // PositionHistory: pair 0 is (CurLineStart, CursorPtr).
   uint16_t PrevLineStart;
@@ -163,7 +171,10 @@ struct EndEdit {
 // knows nothing of the screen: the prompts show the notice (prompts.cpp).
 // Out of space abandons the command; low space is a warning held until
 // the next key; a refused change beeps.
-enum class TextNotice { kOutOfSpace, kLowSpace, kRefusedChange };
+// Unix text mode says with a held message what it refuses: typing past
+// the end that a line can hold, changing a line too long for the line
+// buffer, and a typed character that the text cannot hold.
+enum class TextNotice { kOutOfSpace, kLowSpace, kRefusedChange, kLineFull, kLongLine, kUnheldCharacter };
 void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes = 0);
 
 // The engine's state for a buffer (its reserved area).

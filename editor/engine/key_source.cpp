@@ -4,6 +4,7 @@
 
 #include "editor/engine/installation_area.h"
 #include "editor/engine/video.h"
+#include "platform/text_chars.h"
 
 namespace norvile {
 
@@ -76,6 +77,10 @@ Command ReadCommand(Engine& e) {
     if (r == 0) {
       r = LookUpSequence(PrimaryTable(), typed, n, index);
       if (r == 2) return {Command::kCommand, static_cast<uint8_t>(index)};
+    }
+    if (r == 0 && n == 2 && typed[0] == 0x00 && typed[1] == pc::kUnheldCharacterScan) {
+      NoticeText(e, TextNotice::kUnheldCharacter);
+      return {Command::kNothing, 0};
     }
     if (r == 0 || n >= 3) {
       // An extended key is one key: its scan code goes with its 00h.

@@ -6,6 +6,7 @@
 #include "editor/engine/services.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
+#include "platform/text_chars.h"
 
 namespace norvile {
 namespace {
@@ -185,9 +186,24 @@ void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes) {
     return;
   }
   TakeMessageLine(e, false);
-  WriteError(e, "WARNING: ");
-  WriteNumber(e, free_bytes);
-  WriteText(e, " byte(s) left");
+  switch (notice) {
+    case TextNotice::kLineFull:
+      WriteError(e, "Line full: a line holds 248 columns");
+      break;
+    case TextNotice::kLongLine:
+      WriteError(e, "Line longer than 248 columns: left as it is");
+      break;
+    case TextNotice::kUnheldCharacter:
+      WriteError(e, pc::EditedText().kind() == pc::TextChars::Kind::kBytes
+                        ? "Not typed: this file is not UTF-8, only ASCII can be typed"
+                        : "Not typed: no free byte for another character");
+      break;
+    default:
+      WriteError(e, "WARNING: ");
+      WriteNumber(e, free_bytes);
+      WriteText(e, " byte(s) left");
+      break;
+  }
   e.LineState |= kMessageHeld;
 }
 

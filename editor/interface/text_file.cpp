@@ -5,6 +5,7 @@
 
 #include "editor/interface/operations.h"
 #include "platform/machine.h"
+#include "platform/text_chars.h"
 
 namespace norvile {
 namespace {
@@ -36,31 +37,24 @@ bool ReadWhole(pc::DosVolume& dos, uint16_t handle, uint32_t size, std::string& 
   return true;
 }
 
-// Unix text mode: the file is Unix text unless it holds CR LF lines; a memo
-// file is loaded as ever and keeps its ^Z only if it had one. UTF-8 takes
-// up to three bytes for a character of the buffer, so the file is read
-// whole before the limit is checked on what it converts to.
+// Unix text mode: every file is taken as Unix text, its ^Z bytes as
+// ordinary bytes. UTF-8 takes up to three bytes for a character of the
+// buffer, so the file is read whole before the limit is checked on what
+// it converts to.
 void LoadUnixMode(HostDescriptor& desc, uint16_t handle, uint32_t size, uint16_t& code) {
   EditorDescriptor& d = desc.d;
-  std::string file;
-  if (size > 3u * d.TextLimit) {
+  std::string file, text;
+  if (size > 3u * d.TextLimit)
     code = 2;
-  } else if (!ReadWhole(pc::Pc().dos(), handle, size, file)) {
+  else if (!ReadWhole(pc::Pc().dos(), handle, size, file))
     code = 1;
-  } else if (IsUnixText(file)) {
-    file = UnixTextToBuffer(file, desc.form.utf8);
-    desc.form.no_ctrl_z = true;
-  } else {
-    desc.form = TextForm{};
-    const size_t end = MemoTextEnd(file);
-    desc.form.no_ctrl_z = end == file.size();
-    if (file.size() > d.TextLimit + 1u) code = 2;
-    file.resize(end);
-  }
-  if (code == 0 && file.size() > d.TextLimit) code = 2;
+  else if (!UnixTextToBuffer(file, desc.form, text))
+    code = 3;
+  else if (text.size() > d.TextLimit)
+    code = 2;
   if (code != 0) return;
-  std::memcpy(TextStart(desc), file.data(), file.size());
-  d.TextEnd = static_cast<uint16_t>(file.size());
+  std::memcpy(TextStart(desc), text.data(), text.size());
+  d.TextEnd = static_cast<uint16_t>(text.size());
 }
 
 bool WriteWhole(pc::DosVolume& dos, uint16_t handle, const uint8_t* bytes, size_t count) {
@@ -89,6 +83,14 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   std::memcpy(d.FileNamePtr, full.c_str(), full.size() + 1);
   const std::string path = FullFilePath(name);
   std::memcpy(desc.FilePath, path.c_str(), path.size() + 1);
+  // A new file in Unix text mode is written as the locale writes text.
+  pc::EditedText().Start(!desc.form.unix_text ? pc::TextChars::Kind::kCodePage
+                         : desc.form.utf8     ? pc::TextChars::Kind::kUtf8
+                                              : pc::TextChars::Kind::kBytes);
+  if (desc.form.unix_text) {
+    desc.form.no_ctrl_z = desc.form.lf_lines = true;
+    d.EditOptions |= OptUnixText;
+  }
   pc::DosVolume& dos = pc::Pc().dos();
   uint16_t handle = 0;
   bool open = dos.Open(path, 2, handle) == pc::kDosOk;
@@ -121,10 +123,10 @@ void SaveText(HostDescriptor& desc, bool backup, uint16_t& code) {
   EditorDescriptor& d = desc.d;
   const std::string name = FileAccessName(desc);
   if (backup) MakeBackup(name);
-  // A memo file gets the ^Z after its text; Unix text is converted back.
+  // A memo file gets the ^Z after its text; Unix text goes back as it came.
   std::string_view bytes(reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd + (desc.form.no_ctrl_z ? 0u : 1u));
   std::string unix_text;
-  if (desc.form.unix_text) bytes = unix_text = BufferToUnixText(bytes.substr(0, d.TextEnd), desc.form.utf8);
+  if (desc.form.unix_text) bytes = unix_text = BufferToUnixText(bytes.substr(0, d.TextEnd), desc.form);
   code = WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   if (code != 0) return;
   d.ModifiedFlags = 0;

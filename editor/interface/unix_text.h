@@ -1,6 +1,7 @@
-// Unix text: lines ended by a bare LF, no ^Z, usually UTF-8. In the text
-// buffer it is held as a memo (CR LF line ends, code page 437 bytes), and
-// it goes back to the file in the form it came in.
+// Unix text: lines ended by LF (or CR LF), no ^Z, usually UTF-8. In the
+// text buffer every line ends in CR LF and every character of the file is
+// one byte (platform/text_chars.h), so that the editor's lines hold it;
+// the save gives back the file's own bytes for every byte not edited.
 #pragma once
 
 #include <string>
@@ -10,22 +11,22 @@ namespace norvile {
 
 // How the edited file is written back; all false is the memo format.
 struct TextForm {
-  bool unix_text;  // LF line ends in the file, CR LF in the buffer
-  bool utf8;       // the file's characters are UTF-8, the buffer's code page 437
-  bool no_ctrl_z;  // a memo file that had no ^Z after its text gets none
+  bool unix_text;  // Unix text mode: the file's bytes are kept as they came
+  bool utf8;       // the file's characters are UTF-8 (else its bytes are kept raw)
+  bool no_ctrl_z;  // no ^Z after the text
+  bool lf_lines;   // LF ends a line in the file, CR LF in the buffer; else
+                   // the buffer holds the file's line ends as they are
 };
 
-// Whether the bytes are Unix text: they hold no CR LF anywhere.
-bool IsUnixText(std::string_view file);
+// Loads the bytes of a file in Unix text mode into text, builds the table
+// of the text's characters (pc::EditedText()) and sets form.utf8 and
+// form.lf_lines. Most lines ending in LF make LF the line end (a CR then
+// stands for itself in a byte of its own); most ending in CR LF keep the
+// line ends as they are. False when the file holds more different
+// characters that need a byte of their own than there are free bytes.
+bool UnixTextToBuffer(std::string_view file, TextForm& form, std::string& text);
 
-// The buffer text for the bytes of a Unix text file. Valid UTF-8 whose
-// characters code page 437 holds becomes those bytes (utf8 is then set);
-// anything else is taken byte for byte.
-std::string UnixTextToBuffer(std::string_view file, bool& utf8);
-
-// The bytes of the file for a buffer text: LF line ends, a line end after
-// a last line that has none (an empty text stays empty), and UTF-8 for
-// the bytes from 80h when utf8 is set.
-std::string BufferToUnixText(std::string_view text, bool utf8);
+// The bytes of the file for a buffer text loaded by UnixTextToBuffer.
+std::string BufferToUnixText(std::string_view text, const TextForm& form);
 
 }  // namespace norvile

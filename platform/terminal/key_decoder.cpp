@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "platform/text_chars.h"
 
 namespace pc {
 namespace {
@@ -33,6 +33,16 @@ constexpr std::array<uint8_t, 128> MakeScanTable() {
 constexpr std::array<uint8_t, 128> kScan = MakeScanTable();
 
 uint16_t Word(uint8_t scan_code, uint8_t ch) { return static_cast<uint16_t>(scan_code << 8 | ch); }
+
+// The key for a typed character from 80h as the edited text holds it,
+// 0 to ring: a memo rings for one that code page 437 lacks, a Unix text
+// says with a key of its own that it cannot hold it.
+uint16_t TypedKey(char32_t u) {
+  if (u < 0x80) return 0;
+  const int b = EditedText().ByteFor(u);
+  if (b >= 0) return static_cast<uint16_t>(b);
+  return EditedText().unix_text() ? Word(kUnheldCharacterScan, 0) : 0;
+}
 
 }  // namespace
 
@@ -216,11 +226,10 @@ void KeyDecoder::Decode(int64_t now_ms) {
 size_t KeyDecoder::TakeCharacter(bool timed_out) {
   if (charset_.utf8()) return TakeUtf8(timed_out);
   // One byte, one character of the set.
-  const int cp = Cp437FromUnicode(charset_.Decode(static_cast<uint8_t>(pending_[0])));
-  if (cp < 0)
-    ++rings;
+  if (const uint16_t w = TypedKey(charset_.Decode(static_cast<uint8_t>(pending_[0]))))
+    Emit(w);
   else
-    Emit(static_cast<uint16_t>(cp));
+    ++rings;
   return 1;
 }
 
@@ -270,11 +279,10 @@ size_t KeyDecoder::TakeUtf8(bool timed_out) {
     }
     u = u << 6 | (c & 0x3F);
   }
-  int cp = u >= 0x80 ? Cp437FromUnicode(u) : -1;
-  if (cp < 0)
-    ++rings;
+  if (const uint16_t w = TypedKey(u))
+    Emit(w);
   else
-    Emit(static_cast<uint16_t>(cp));
+    ++rings;
   return need;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/charset.h"
+#include "platform/text_chars.h"
 
 #include <term.h>  // its capability macros (lines, bell, hangup...) claim common names
 
@@ -482,7 +483,10 @@ void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
 Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {
   const uint8_t ch = static_cast<uint8_t>(cell);
   const uint8_t a = static_cast<uint8_t>(cell >> 8);
-  char32_t glyph = CurrentCharset().Glyph(ch);
+  // A byte that stands for a character of its own in the edited text is
+  // drawn as that character.
+  const TextChars& text = EditedText();
+  char32_t glyph = text.Own(ch) ? text.OwnGlyph(ch) : CurrentCharset().Glyph(ch);
   unsigned flags = 0;
   int tfg = -1, tbg = -1;
   if (blink && (a & 0x80)) flags |= look::kBlink;
