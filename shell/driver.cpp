@@ -287,10 +287,15 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
         g_closing_note = "no rescue file could be written: the changed text is lost";
       throw;
     }
-    return FinishRun();
+    const int code = FinishRun();
+    // Unix text mode edits on the alternate screen, which goes at the end:
+    // its last message goes to the caller as well.
+    if (start.unix_text) g_closing_note = g_error_message;
+    return code;
   }
   pc::console::Write(g_error_message);
   pc::console::WriteLineEnd();
+  if (start.unix_text) g_closing_note = g_error_message;
   return 1;
 }
 

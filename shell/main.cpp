@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   const norvile::RunStart start{cl.unix_text, pc::CurrentCharset().utf8(), cl.line};
   pc::TerminalFrontend terminal;
   std::string error;
-  if (!terminal.Start(error)) {
+  if (!terminal.Start(error, cl.unix_text)) {
     std::fprintf(stderr, "norvile: %s\n", error.c_str());
     return 1;
   }

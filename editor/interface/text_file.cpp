@@ -88,7 +88,7 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
                          : desc.form.utf8     ? pc::TextChars::Kind::kUtf8
                                               : pc::TextChars::Kind::kBytes);
   if (desc.form.unix_text) {
-    desc.form.no_ctrl_z = desc.form.lf_lines = true;
+    desc.form.no_ctrl_z = desc.form.lf_lines = desc.form.last_line_ended = true;
     d.EditOptions |= OptUnixText;
   }
   pc::DosVolume& dos = pc::Pc().dos();

@@ -30,6 +30,7 @@ bool UnixTextToBuffer(std::string_view file, TextForm& form, std::string& text) 
   pc::TextChars& chars = pc::EditedText();
   form.utf8 = IsUtf8(file);
   form.lf_lines = MostlyLf(file);
+  form.last_line_ended = file.empty() || file.back() == '\n';
   chars.Start(form.utf8 ? pc::TextChars::Kind::kUtf8 : pc::TextChars::Kind::kBytes);
   // The characters that the file holds as code page 437 bytes (or the raw
   // bytes it holds) keep their bytes: only the free ones are given out.
@@ -89,6 +90,7 @@ std::string BufferToUnixText(std::string_view text, const TextForm& form) {
       out += static_cast<char>(c);
     }
   }
+  if (form.last_line_ended && !out.empty() && out.back() != '\n') out += form.lf_lines ? "\n" : "\r\n";
   return out;
 }
 

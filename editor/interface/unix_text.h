@@ -16,6 +16,7 @@ struct TextForm {
   bool no_ctrl_z;  // no ^Z after the text
   bool lf_lines;   // LF ends a line in the file, CR LF in the buffer; else
                    // the buffer holds the file's line ends as they are
+  bool last_line_ended;  // the file was empty or ended with a line end
 };
 
 // Loads the bytes of a file in Unix text mode into text, builds the table
@@ -26,7 +27,8 @@ struct TextForm {
 // characters that need a byte of their own than there are free bytes.
 bool UnixTextToBuffer(std::string_view file, TextForm& form, std::string& text);
 
-// The bytes of the file for a buffer text loaded by UnixTextToBuffer.
+// The bytes of the file for a buffer text loaded by UnixTextToBuffer; a
+// line typed after the file's last line end gets one too.
 std::string BufferToUnixText(std::string_view text, const TextForm& form);
 
 }  // namespace norvile

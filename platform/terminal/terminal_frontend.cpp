@@ -178,7 +178,7 @@ constexpr int kPcToTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 TerminalFrontend::~TerminalFrontend() { Finish(nullptr); }
 
-bool TerminalFrontend::Start(std::string& error) {
+bool TerminalFrontend::Start(std::string& error, bool alternate_screen) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "standard input and output must be a terminal";
     return false;
@@ -223,9 +223,16 @@ bool TerminalFrontend::Start(std::string& error) {
     paste_off_ = "\x1b[?2004l";
   }
   // What the handlers of faults write before they give the modes back.
-  reset_ = caps.sgr0 + caps.cnorm + paste_off_ + "\r\n";
+  // On the alternate screen, where Unix editors edit, the caller's output
+  // is there again at the end.
+  if (alternate_screen) {
+    enter_alternate_ = Capability("smcup");
+    leave_alternate_ = Capability("rmcup");
+  }
+  reset_ = caps.sgr0 + caps.cnorm + paste_off_ + "\r\n" + leave_alternate_;
   csr_ = caps.csr;
   SetRawModes();
+  Write(enter_alternate_);
 
   const bool over_ssh = getenv("SSH_CONNECTION") || getenv("SSH_CLIENT") || getenv("SSH_TTY");
   decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); },
@@ -269,7 +276,7 @@ void TerminalFrontend::GiveBack(int row, int col) {
   if (!writer_->cursor_shown()) out += caps.cnorm;
   out += paste_off_;
   out += tiparm(caps.cup.c_str(), std::clamp(row, 0, term_rows_ - 1), std::clamp(col, 0, term_cols_ - 1));
-  out += "\r\n";
+  out += "\r\n" + leave_alternate_;
   Write(out);
   g_reset_length = 0;
   if (g_have_saved_modes) SetModes(g_saved_modes);
@@ -363,6 +370,7 @@ void TerminalFrontend::StopAndContinue(Machine& m) {
   if (tcgetattr(STDIN_FILENO, &now) == 0 && !SameModes(now, raw_modes_)) g_saved_modes = now;
   g_have_saved_modes = 1;
   SetRawModes();
+  Write(enter_alternate_);
   g_resized = 1;  // a stopped job hears of no resize
   shown_mode_ = -1;  // everything is drawn again, on a cleared screen
   Render(m, true);

@@ -55,9 +55,10 @@ class TerminalFrontend : public Frontend {
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
 
   // Takes the terminal on standard input and output: raw input, the screen
-  // cleared, handlers that give the terminal back on fatal signals. False
-  // with a reason when the terminal cannot be used.
-  bool Start(std::string& error);
+  // cleared (the alternate one when asked for and the terminal has it),
+  // handlers that give the terminal back on fatal signals. False with a
+  // reason when the terminal cannot be used.
+  bool Start(std::string& error, bool alternate_screen = false);
   // Colours the terminal can show (0 for none).
   int Colours() const { return colours_; }
   // Draws m's screen one last time (when given) and gives the terminal
@@ -109,6 +110,7 @@ class TerminalFrontend : public Frontend {
   int term_rows_ = 25, term_cols_ = 80;
   std::string bell_;
   std::string reset_;
+  std::string enter_alternate_, leave_alternate_;  // empty on the normal screen
   std::string csr_;  // the terminal's scrolling region string
   std::string paste_on_, paste_off_;  // bracketed paste
   termios raw_modes_{};  // as the terminal holds them

@@ -133,6 +133,8 @@ TEST(UnixText, LinesGoBackOnlyWhenChangedAndKeepWhatWasNotEdited) {
       {"CtrlTJoinsBehindTrailingBlanks", "a  \nb\n", "<End>^T", "a  b\n"},
       {"CtrlTDeletesTrailingBlanks", "a  \nb\n", "<Right>^T", "a\nb\n"},
       {"NoLineEndAddedAtTheEnd", "a\nb", "<Down><End>c", "a\nbc"},
+      {"ALineTypedAfterTheLastLineEnd", "a\n", "<Down>b", "a\nb\n"},
+      {"ALineTypedAfterTheLastCrLf", "a\r\n", "<Down>b", "a\r\nb\r\n"},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -200,7 +202,7 @@ TEST(UnixText, TypedAndDeletedCharactersStayWholeUtf8) {
       {"EuroInAscii", "abc\n", U'\u20AC', "\xE2\x82\xAC" "abc\n"},
       {"WideInAscii", "abc\n", U'\u4E2D', "\xE4\xB8\xAD" "abc\n"},
       {"IntoCurlyQuotes", kQuotes, U'\u00FC', "\xC3\xBC" + kQuotes},
-      {"NewFile", std::nullopt, U'\u00E9', "\xC3\xA9"},
+      {"NewFile", std::nullopt, U'\u00E9', "\xC3\xA9\n"},
   };
   // clang-format on
   for (const auto& c : cases) {

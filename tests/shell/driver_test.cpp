@@ -264,3 +264,52 @@ TEST(Driver, CtrlBreakEndsAtTheNextConsoleCallWithoutSaving) {
 }
 
 }  // namespace
+
+namespace {
+
+const norvile::RunStart kUnix{true, true, 0};
+
+// In Unix text mode the exit code says whether the text was saved in the
+// end: a failed save that a later one makes good is no failure.
+TEST(Driver, UnixTextModeEndsWithCodeZeroOnlyWhenTheTextIsSaved) {
+  const struct {
+    const char* what;
+    std::vector<std::string> groups;  // a file made read-only before the second
+    int code;
+    std::string file;
+  } cases[] = {
+      {"SavedAfterAFailedSave", {"x", "<Alt-X>", "k<Alt-X>"}, 0, "xa\n"},
+      {"LeftUnchanged", {"", "<Esc>"}, 0, "a\n"},
+      {"LeftWithoutSaving", {"x", "<Esc>n"}, 1, "a\n"},
+      {"ChangedAfterTheSave", {"x^J", "y<Esc>n"}, 1, "xa\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig::Rig r;
+    r.WriteFile("notes", "a\n");
+    r.Type(c.groups[0]);
+    r.Then([&] { MakeReadOnly(r, "notes", c.groups[1] == "<Alt-X>"); });
+    r.Type(c.groups[1]);
+    if (c.groups.size() > 2) {
+      r.Then([&] { MakeReadOnly(r, "notes", false); });
+      r.Type(c.groups[2]);
+    }
+    EXPECT_EQ(r.RunProgram({"notes"}, kUnix), c.code);
+    EXPECT_EQ(r.ReadFile("notes"), c.file);
+    EXPECT_EQ(norvile::ClosingNote(), "");
+  }
+}
+
+// Unix text mode starts with the setting that ^O^T gives: Tab types a TAB
+// byte and the status line says "Tab".
+TEST(Driver, UnixTextModeStartsWithTabTypingATab) {
+  rig::Rig r;
+  r.WriteFile("Makefile", "all:\n");
+  r.Type("<Down><Tab>true");
+  r.Then([&] { EXPECT_EQ(r.Row(0).substr(38, 3), "Tab"); });
+  r.Type("^O^T<Alt-X>");
+  EXPECT_EQ(r.RunProgram({"Makefile"}, kUnix), 0);
+  EXPECT_EQ(r.ReadFile("Makefile"), "all:\n\ttrue\n");
+}
+
+}  // namespace
