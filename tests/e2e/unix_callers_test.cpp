@@ -1,7 +1,8 @@
 // norvile-unix as the editor of programs that start one on a Unix text
-// file: git for a rebase's list, bash's fc, crontab and less (git's commit
-// message is with the other callers). Each must get back exactly what was typed: LF line ends, a
-// line end after the last line, no ^Z.
+// file: git for a rebase's list, a patch and an amended message, bash's fc,
+// crontab and less (git's commit message is with the other callers). Each
+// must get back exactly what was typed, and every byte that was not edited
+// as it was: trailing blanks, long lines, NULs, line ends and UTF-8.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -126,6 +127,152 @@ TEST(UnixCallers, CrontabInstallsTheTypedLine) {
   close(lock);
   EXPECT_EQ(status, 0);
   EXPECT_NE(listed.find("\n17 3 * * * /bin/true norvile\n"), std::string::npos) << listed;
+}
+
+// git add -p, then e: the patch's context lines begin with a blank, and an
+// empty context line is that blank alone. Walked over and saved, the hunk
+// applies and is staged as it was.
+TEST(UnixCallers, GitAddPatchEditedStagesTheHunkAsItWas) {
+  Session s(kXterm);
+  Repository repo(s);
+  s.WriteFile("notes.md", "Hard break  \nhere\n\nchange me\nend  \n");
+  int status = -1;
+  Shell(repo.git + "add notes.md && " + repo.git + "commit -q -m base", &status);
+  ASSERT_EQ(status, 0);
+  s.WriteFile("notes.md", "Hard break  \nhere\n\nchanged\nend  \n");
+  const std::string wanted = Shell(repo.git + "diff");
+  s.StartProgram({"git", "add", "-p"}, repo.env);
+  ASSERT_TRUE(WaitUntil([&] { return s.Screen().find("Stage this hunk") != std::string::npos; })) << s.Screen();
+  s.Send("e\r");
+  ASSERT_TRUE(WaitUntil([&] { return s.Screen().find("# Manual hunk edit mode") != std::string::npos; }))
+      << s.Screen();
+  for (int i = 0; i < 12; ++i) {
+    s.Press(Key::kEnd);
+    s.Press(Key::kDown);
+  }
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(Shell(repo.git + "diff --cached"), wanted);
+  EXPECT_EQ(Shell(repo.git + "diff"), "");
+}
+
+// A line longer than the editor's lines is left whole: fc runs all of it.
+TEST(UnixCallers, BashFcRunsALongCommandWhole) {
+  Session s(kXterm);
+  s.StartProgram({"bash", "--norc", "--noprofile", "-i"},
+                 {std::string("FCEDIT=") + NORVILE_UNIX_BINARY, "HISTFILE=/dev/null", "PS1=$ "});
+  const std::string word(270, 'w');
+  s.Send("echo " + word + " > fc.out\r");
+  ASSERT_TRUE(s.WaitForFile("fc.out", word + "\n")) << s.Screen();
+  s.Send("rm fc.out; fc -2\r");
+  ASSERT_TRUE(s.WaitFor(1, 0, "echo www")) << s.Screen();
+  // Walked along, and a change tried: it is refused with a message.
+  s.Press(Key::kEnd);
+  s.Press(Key::kDown);
+  s.Press(Key::kUp);
+  s.Send("x");
+  ASSERT_TRUE(s.WaitFor(0, 0, "Line longer than 248 columns: left as it is")) << s.Screen();
+  s.Send(kAltX);
+  ASSERT_TRUE(s.WaitForFile("fc.out", word + "\n")) << s.Screen();
+  s.Send("exit\r");
+  EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+}
+
+// An amended message with curly quotes: they are drawn as themselves, and
+// a typed ü goes into the message as UTF-8.
+TEST(UnixCallers, GitAmendKeepsCurlyQuotesAndTakesATypedCharacterAsUtf8) {
+  Session s(kXterm);
+  Repository repo(s);
+  int status = -1;
+  Shell("echo data > '" + s.dir() + "/file' && " + repo.git + "add file && " + repo.git +
+            "commit -q -m '\xE2\x80\x9CQuoted\xE2\x80\x9D F'",
+        &status);
+  ASSERT_EQ(status, 0);
+  s.StartProgram({"git", "commit", "--amend"}, repo.env);
+  ASSERT_TRUE(s.WaitFor(1, 0, "\xE2\x80\x9CQuoted\xE2\x80\x9D F")) << s.Screen();
+  s.Press(Key::kEnd);
+  s.Send("\xC3\xBCr");
+  ASSERT_TRUE(s.WaitFor(1, 0, "\xE2\x80\x9CQuoted\xE2\x80\x9D F\xC3\xBCr")) << s.Screen();
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(Shell(repo.git + "log -1 --format=%B"), "\xE2\x80\x9CQuoted\xE2\x80\x9D F\xC3\xBCr\n\n");
+}
+
+// Characters that code page 437 lacks are one column and one key each:
+// the euro sign drawn as itself, the wide 中 as one stand-in.
+TEST(UnixCallers, DelAndBackspaceRemoveWholeCharacters) {
+  const std::string file = "a\xE2\x82\xAC\xE4\xB8\xAD" "b\n";  // a€中b
+  const struct {
+    const char* what;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"Del", {Key::kRight, Key::kDelete, Key::kDelete}},
+      {"Backspace", {Key::kRight, Key::kRight, Key::kRight, Key::kBackspace, Key::kBackspace}},
+  };
+  for (const auto& c : cases) {
+    Session s(kXterm);
+    s.WriteFile("chars.txt", file);
+    s.Start({"--unix", "chars.txt"});
+    ASSERT_TRUE(s.WaitFor(1, 0, "a\xE2\x82\xAC\xEF\xBF\xBD" "b")) << c.what << "\n" << s.Screen();
+    for (Key k : c.keys) s.Press(k);
+    ASSERT_TRUE(WaitUntil([&] { return s.Row(1) == "ab"; })) << c.what << "\n" << s.Screen();
+    s.Send(kAltX);
+    ASSERT_EQ(s.WaitExit(), 0) << c.what << "\n" << s.Screen();
+    EXPECT_EQ(s.ReadFile("chars.txt"), "ab\n") << c.what;
+  }
+}
+
+// Every line visited, then Alt-X: the same bytes, whatever the lines hold.
+TEST(UnixCallers, AWalkOverEveryLineThenSavingGivesTheSameBytes) {
+  Session s(kXterm);
+  const std::string file = "trailing blanks  \n" + std::string("a NUL\0here\n", 12) + std::string(300, 'L') +
+                           "\ncr lf\r\nlone\rcr\ntab\there \n \n\x1A after\nno line end";
+  s.WriteFile("walk.txt", file);
+  s.Start({"--unix", "walk.txt"});
+  ASSERT_TRUE(s.WaitFor(1, 0, "trailing blanks")) << s.Screen();
+  for (int i = 0; i < 10; ++i) {
+    s.Press(Key::kEnd);
+    s.Press(Key::kDown);
+  }
+  s.Press(Key::kPageUp);
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(s.ReadFile("walk.txt"), file);
+}
+
+// A save that fails and is tried again: git takes the message, as the
+// editor's exit code says that it was saved.
+TEST(UnixCallers, GitCommitsAfterASaveThatWasTriedAgain) {
+  Session s(kXterm);
+  Repository repo(s);
+  int status = -1;
+  Shell("echo data > '" + s.dir() + "/file' && " + repo.git + "add file", &status);
+  ASSERT_EQ(status, 0);
+  s.StartProgram({"git", "commit", "-q"}, repo.env);
+  ASSERT_TRUE(s.WaitFor(2, 0, "# Please enter the commit message")) << s.Screen();
+  Shell("chmod a-w '" + s.dir() + "/.git/COMMIT_EDITMSG'");
+  s.Send("Retried");
+  s.Send(kAltX);
+  ASSERT_TRUE(WaitUntil([&] { return s.Row(0).starts_with("Unable to create output file"); })) << s.Screen();
+  Shell("chmod u+w '" + s.dir() + "/.git/COMMIT_EDITMSG'");
+  s.Send("k");
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(Shell(repo.git + "log -1 --format=%B"), "Retried\n\n");
+}
+
+// The editor edits on the alternate screen: what the caller wrote before
+// is on the terminal again at the end.
+TEST(UnixCallers, TheCallersOutputIsThereAgainAtTheEnd) {
+  Session s(kXterm);
+  s.WriteFile("notes", "text\n");
+  s.StartProgram({"/bin/sh", "-c", "echo the caller wrote this; \"$0\" notes", NORVILE_UNIX_BINARY});
+  ASSERT_TRUE(s.WaitFor(1, 0, "text")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("the caller wrote this"), std::string::npos) << s.Screen();
+  s.Send(kAltX);
+  ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(s.Row(0), "the caller wrote this") << s.Screen();
+  EXPECT_TRUE(s.ModesRestored());
 }
 
 TEST(UnixCallers, LessVOpensTheEditorOnTheLineLessShowed) {
