@@ -78,6 +78,9 @@ void RememberLoadedLine(Engine& e) {
 // nor is a line too long for the line buffer, whose change (which the
 // commands refuse beforehand) is taken back. True when the store ends here.
 bool StoreEndsForUnixLine(Engine& e, uint16_t& end_col) {
+  // The cursor row showed the line buffer, where the text's row shows the
+  // bare LF as J, or more of a long line: it is drawn again from the text.
+  if (e.LineEndsInLf || e.LineTooLong) RequestRepaint(e, e.CursorRow);
   if (end_col < e.LineEndCol) end_col = e.LineEndCol;
   const bool same = std::memcmp(e.Line + 1, e.LoadedLine, kLineColumns) == 0;
   if (same && end_col == e.LoadedEndCol) {

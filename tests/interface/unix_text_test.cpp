@@ -145,6 +145,20 @@ TEST(UnixText, LinesGoBackOnlyWhenChangedAndKeepWhatWasNotEdited) {
   }
 }
 
+// A line that keeps its bare LF shows it as J again once the cursor has
+// left it, changed or not (the rig checks every row at each wait).
+TEST(UnixText, ABareLfLineLeftShowsItsLineEndAgain) {
+  for (const std::string& change : {std::string(""), std::string("x")}) {
+    SCOPED_TRACE(change);
+    UnixRun run("a\r\nb\r\nc\nd\r\n");
+    run.f.rig.Type("<Down><Down>" + change);
+    run.f.rig.Type("<Up>");
+    run.f.rig.Then([&] { EXPECT_EQ(run.f.Row(3), change + "cJ"); });
+    run.EditAndSave();
+    EXPECT_EQ(run.Saved(), "a\r\nb\r\n" + change + "c\nd\r\n");
+  }
+}
+
 // A line longer than the line buffer is shown and left alone: every
 // change of it is refused with a message before anything changes; the
 // line as a whole can still be broken, joined or deleted.
