@@ -103,7 +103,8 @@ bool DosVolume::CurrentDirectory(uint8_t drive, std::string& out) const {
 }
 
 std::string DosVolume::Resolve(const std::string& dos_name, bool& ok) const {
-  ok = false;
+  ok = !exact_dos_.empty() && dos_name == exact_dos_;
+  if (ok) return exact_path_;
   std::string rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     char d = static_cast<char>(rest[0] & ~0x20);
@@ -353,6 +354,16 @@ FileStamp DosVolume::Stamp(const std::string& name) const {
   stamp.size = st.st_size;
   stamp.mtime = st.st_mtim;
   return stamp;
+}
+
+std::string DosVolume::ExactDosName(const std::string& unix_arg) {
+  if (unix_arg.empty()) return unix_arg;
+  exact_path_ = unix_arg[0] == '/' ? unix_arg : root_ + cwd_ + "/" + unix_arg;
+  const bool inside = exact_path_.compare(0, root_.size(), root_) == 0;
+  exact_dos_ = "C:" + DosName(inside ? exact_path_.substr(root_.size()) : exact_path_);
+  for (char& c : exact_dos_)
+    if (c == '/') c = '\\';
+  return exact_dos_;
 }
 
 std::string DosVolume::ToDosArgument(const std::string& unix_arg) {

@@ -91,6 +91,11 @@ class DosVolume {
   // directory is given relative to it. The spelling is remembered, so that
   // creating that file later keeps the letters' case as typed.
   std::string ToDosArgument(const std::string& unix_arg);
+  // For Unix text mode, where a name is any name the file system takes:
+  // the argument as a full DOS name, case kept, that stands for exactly
+  // that Unix path whatever it holds (blanks, DOS's stop characters,
+  // backslashes, any length).
+  std::string ExactDosName(const std::string& unix_arg);
 
   // The Unix path a DOS name stands for (existing components found in any
   // case). Empty when the drive holds no disk.
@@ -120,6 +125,7 @@ class DosVolume {
   std::string root_;
   std::string cwd_;
   std::string typed_spelling_;
+  std::string exact_dos_, exact_path_;  // ExactDosName's
   Frontend* frontend_ = nullptr;
   std::map<uint16_t, OpenFile> files_;
   long free_space_ = -1;

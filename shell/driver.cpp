@@ -75,7 +75,7 @@ char AskYesNo(int row, int col, const std::string& prompt, const std::string& al
 
 void SaveFile(HostDescriptor& desc, uint16_t& code) {
   SaveText(desc, false, code);
-  const std::string name = EditorFileName(desc);
+  const std::string name = ShownFileName(desc);
   // In Unix text mode the exit code tells whether the text was saved in
   // the end: a save that succeeds takes back an earlier failure.
   if (code == 0 && desc.form.unix_text) g_error_message.clear();
@@ -174,7 +174,7 @@ bool SetUpEditor(HostDescriptor& desc, int top, int left, int bottom, int right)
   return true;
 }
 
-bool CheckNewFile(const std::string& name) {
+bool CheckNewFile(const std::string& name, const std::string& shown) {
   pc::DosVolume& dos = pc::Pc().dos();
   uint16_t handle;
   if (!name.empty() && dos.CreateNew(name, handle) == pc::kDosOk) {
@@ -183,14 +183,14 @@ bool CheckNewFile(const std::string& name) {
     dos.Delete(name);
     return true;
   }
-  g_error_message = "Illegal path or filename " + name;
+  g_error_message = "Illegal path or filename " + shown;
   return false;
 }
 
 bool LoadFile(HostDescriptor& desc, std::string& name, const RunStart& start) {
   // A name that completion would cut at a blank or stop character names
   // some other file: it is refused rather than edited.
-  if (!FullFileNameRanToEnd(name)) {
+  if (!start.unix_text && !FullFileNameRanToEnd(name)) {
     g_error_message = "Illegal path or filename " + name;
     return false;
   }
@@ -199,9 +199,9 @@ bool LoadFile(HostDescriptor& desc, std::string& name, const RunStart& start) {
   // Unix text mode starts with Tab typing a TAB byte.
   if (start.unix_text) desc.d.EditOptions |= OptFixedTabs;
   LoadText(desc, name, code);
-  name = EditorFileName(desc);
+  name = ShownFileName(desc);
   if (code == 0) return true;
-  if (code == 1) return CheckNewFile(name);
+  if (code == 1) return CheckNewFile(start.unix_text ? std::string(desc.FilePath) : name, name);
   g_error_message = code == 3 ? "Too many different characters to edit in " + name
                               : "Insufficient text buffer size";
   return false;

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     // The screen as DOS leaves it after CLS: blanks in light grey on black.
     machine.SetVideoMode(machine.GetVideoMode());
     std::vector<std::string> args = {"norvile"};
-    if (cl.file) args.push_back(machine.dos().ToDosArgument(*cl.file));
+    // Unix text mode takes any name the file system takes.
+    if (cl.file) args.push_back(cl.unix_text ? machine.dos().ExactDosName(*cl.file) : machine.dos().ToDosArgument(*cl.file));
     try {
       code = norvile::RunProgram(args, start);
     } catch (const pc::ProgramEnd& end) {

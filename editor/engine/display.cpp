@@ -399,12 +399,16 @@ void UpdateStatusLine(Engine& e) {
     const char* path = e.d.FileNamePtr;
     if (e.WinLastCol >= 55 && path && path[0]) {
       // Drive and colon, then the name after the last backslash; it ends
-      // before the clock's column 72.
+      // before the clock's column 72. Unix text mode shows the name alone,
+      // as the file system has it.
       char shown[32];
       size_t n = 0;
-      auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-      shown[n++] = up(path[0]);
-      if (path[1]) shown[n++] = path[1];
+      const bool unix_name = e.Opt(OptUnixText);
+      auto up = [unix_name](char c) { return (c >= 'a' && c <= 'z' && !unix_name) ? static_cast<char>(c - 32) : c; };
+      if (!unix_name) {
+        shown[n++] = up(path[0]);
+        if (path[1]) shown[n++] = path[1];
+      }
       const char* last = std::strrchr(path, '\\');
       const char* name = last ? last + 1 : (path[1] ? path + 2 : path + 1);
       const size_t room = static_cast<size_t>(72 - 42);

@@ -11,6 +11,7 @@
 namespace norvile {
 
 constexpr size_t kFileNameArea = 256;  // full paths of up to 255 characters
+constexpr size_t kUnixPathArea = 4096;  // Unix text mode: any path the system takes
 
 // The host's descriptor: the engine's record and the block that holds the
 // text buffer, which only the host knows.
@@ -23,7 +24,7 @@ struct HostDescriptor {
   // The edited file's full path in the case typed, by which it is opened
   // and saved (the file-name area holds it in upper case), and the file as
   // it stood when it was loaded or last saved.
-  char FilePath[kFileNameArea];
+  char FilePath[kUnixPathArea];
   pc::FileStamp OnDisk;
 };
 

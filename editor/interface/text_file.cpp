@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/interface/operations.h"
+#include "platform/charset.h"
 #include "platform/machine.h"
 #include "platform/text_chars.h"
 
@@ -68,6 +69,7 @@ bool WriteWhole(pc::DosVolume& dos, uint16_t handle, const uint8_t* bytes, size_
 // The name the file is opened and saved by: its path as typed, unless the
 // file-name area was given another name since.
 std::string FileAccessName(const HostDescriptor& desc) {
+  if (desc.form.unix_text) return desc.FilePath;
   const std::string name = EditorFileName(desc);
   const std::string typed = AsciizToStr(desc.FilePath, sizeof desc.FilePath - 1);
   return UpperStr(typed) == name ? typed : name;
@@ -79,9 +81,13 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   EditorDescriptor& d = desc.d;
   code = 0;
   d.TextEnd = 0;
-  const std::string full = FullFileName(name);
+  // In Unix text mode the name is taken as it is (a full name from
+  // DosVolume::ExactDosName); the file-name area shows as much of its end
+  // as it holds.
+  const std::string full = desc.form.unix_text ? name.substr(name.size() > 255 ? name.size() - 255 : 0)
+                                               : FullFileName(name);
   std::memcpy(d.FileNamePtr, full.c_str(), full.size() + 1);
-  const std::string path = FullFilePath(name);
+  const std::string path = desc.form.unix_text ? name.substr(0, sizeof desc.FilePath - 1) : FullFilePath(name);
   std::memcpy(desc.FilePath, path.c_str(), path.size() + 1);
   // A new file in Unix text mode is written as the locale writes text.
   pc::EditedText().Start(!desc.form.unix_text ? pc::TextChars::Kind::kCodePage
@@ -142,6 +148,17 @@ uint16_t WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t co
   // that got that far counts as done.
   if (dos.Close(handle) != pc::kDosOk && code == 0) code = 3;
   return code;
+}
+
+std::string ShownFileName(const HostDescriptor& desc) {
+  if (!desc.form.unix_text) return EditorFileName(desc);
+  const std::string unix_path = pc::Pc().dos().UnixPath(desc.FilePath);
+  std::string shown;
+  if (pc::CurrentCharset().FromLocal(unix_path, shown)) return shown;
+  shown = unix_path;
+  for (char& c : shown)
+    if (static_cast<uint8_t>(c) >= 0x80) c = '?';
+  return shown;
 }
 
 bool FileChangedOnDisk(const HostDescriptor& desc) {

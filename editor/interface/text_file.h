@@ -24,6 +24,10 @@ void SaveText(HostDescriptor& desc, bool backup, uint16_t& code);
 // DosVolume::Create): gives the code of SaveText.
 uint16_t WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count);
 
+// The edited file's name for messages: in Unix text mode its Unix path
+// (in code page 437, ? for what that lacks), else the file-name area's.
+std::string ShownFileName(const HostDescriptor& desc);
+
 // Whether another program changed, replaced or made the file since it was
 // loaded or last saved. A file that is gone now has nothing to lose.
 bool FileChangedOnDisk(const HostDescriptor& desc);

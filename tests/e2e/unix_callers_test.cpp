@@ -275,6 +275,25 @@ TEST(UnixCallers, TheCallersOutputIsThereAgainAtTheEnd) {
   EXPECT_TRUE(s.ModesRestored());
 }
 
+// Names with blanks and DOS's stop characters, and a path longer than 255
+// characters, are edited; the status line shows the name as it is.
+TEST(UnixCallers, AnyNameTheFileSystemTakesIsEdited) {
+  const std::string deep = std::string(200, 'd') + "/" + std::string(100, 'e');
+  for (const std::string& name : {std::string("mail drafts/msg 1.txt"), std::string("a+b,c=[x].txt"),
+                                  deep + "/notes"}) {
+    Session s(kXterm);
+    Shell("mkdir -p \"" + s.dir() + "/" + name.substr(0, name.rfind('/') + 1) + "\"");
+    s.WriteFile(name, "text\n");
+    s.Start({"--unix", name});
+    const std::string shown = name.substr(name.rfind('/') + 1);
+    ASSERT_TRUE(s.WaitFor(0, 42, shown)) << name << "\n" << s.Screen();
+    s.Send("x");
+    s.Send(kAltX);
+    ASSERT_EQ(s.WaitExit(), 0) << name << "\n" << s.Screen();
+    EXPECT_EQ(s.ReadFile(name), "xtext\n") << name;
+  }
+}
+
 TEST(UnixCallers, LessVOpensTheEditorOnTheLineLessShowed) {
   Session s(kXterm);
   std::string file;
@@ -286,7 +305,7 @@ TEST(UnixCallers, LessVOpensTheEditorOnTheLineLessShowed) {
   s.Send("50g");
   ASSERT_TRUE(s.WaitFor(0, 0, "line 50")) << s.Screen();
   s.Send("v");
-  ASSERT_TRUE(WaitUntil([&] { return s.Row(0).find("C:LINES.TXT") != std::string::npos; })) << s.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return s.Row(0).find("lines.txt") != std::string::npos; })) << s.Screen();
   const Session::Cursor c = s.CursorNow();
   const std::string row = s.Row(c.row);
   EXPECT_EQ(c.col, 0);

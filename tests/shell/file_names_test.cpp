@@ -1,6 +1,8 @@
 // Which file a name opens where names differ only in case: the spelling
 // typed first, in every folder of the path, then any case; the same for
 // block files.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,57 @@ TEST(FileNames, BlockFilesTheTypedSpellingFirst) {
     EXPECT_EQ(r.RunProgram({r.pc().dos().ToDosArgument("memo.txt")}), 0) << r.Screen();
     EXPECT_EQ(r.ReadFile("memo.txt"), std::string(c.opened) + "\r\n\x1A");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Unix text mode takes any name the file system takes, existing or new,
+// and shows it as the file system has it.
+TEST(FileNames, UnixTextModeTakesAnyName) {
+  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(30, 'f');
+  const struct {
+    const char* what;
+    std::string name;  // in the work folder
+    bool exists;
+  } cases[] = {
+      {"Blanks", "mail drafts/msg 1.txt", true},
+      {"StopCharacters", "a+b,c=d[e];f.txt", true},
+      {"Backslash", "back\\slash", true},
+      {"NewWithBlanks", "mail drafts/new one.txt", false},
+      {"LongerThan255", deep + "/notes.txt", true},
+      {"SameNameInAnotherCase", "Notes", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig::Rig r;
+    const auto slash = c.name.rfind('/');
+    if (slash != std::string::npos) std::filesystem::create_directories(r.WorkPath(c.name.substr(0, slash)));
+    if (std::string(c.what) == "SameNameInAnotherCase") r.WriteFile("notes", "other\n");
+    if (c.exists) r.WriteFile(c.name, "text\n");
+    // (A backslash in a name separates on the status line, which shows the
+    // name's last part; messages show the whole path.)
+    std::string base = c.name.substr(slash == std::string::npos ? 0 : slash + 1);
+    base = base.substr(base.rfind('\\') == std::string::npos ? 0 : base.rfind('\\') + 1);
+    r.Type("x");
+    r.Then([&] { EXPECT_EQ(r.Row(0).substr(42, base.size() < 30 ? base.size() : 30), base.substr(0, 30)); });
+    r.Type("<Alt-X>");
+    EXPECT_EQ(r.RunProgram({r.pc().dos().ExactDosName(c.name)}, {true, true, 0}), 0) << r.Screen();
+    EXPECT_EQ(r.ReadFile(c.name), c.exists ? "xtext\n" : "x\n");
+  }
+}
+
+TEST(FileNames, UnixTextModeMessagesShowTheUnixPath) {
+  rig::Rig r;
+  std::filesystem::create_directories(r.WorkPath("ro dir"));
+  r.WriteFile("ro dir/a b", "text\n");
+  r.Type("x");
+  r.Then([&] { chmod(r.WorkPath("ro dir/a b").c_str(), 0444); });
+  r.Type("<Alt-X>");
+  r.Then([&] { EXPECT_EQ(r.Row(0), "Unable to create output file " + r.WorkPath("ro dir/a b")); });
+  r.Type("k<Esc>n");
+  EXPECT_EQ(r.RunProgram({r.pc().dos().ExactDosName("ro dir/a b")}, {true, true, 0}), 1);
 }
 
 }  // namespace
