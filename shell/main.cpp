@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   const norvile::RunStart start{cl.unix_text, pc::CurrentCharset().utf8(), cl.line};
   pc::TerminalFrontend terminal;
   std::string error;
-  if (!terminal.Start(error, cl.unix_text)) {
+  // Unix text mode edits on the alternate screen; the title screen, shown
+  // when no file is named, stays on the terminal as ever.
+  if (!terminal.Start(error, cl.unix_text && cl.file)) {
     std::fprintf(stderr, "norvile: %s\n", error.c_str());
     return 1;
   }
