@@ -74,12 +74,9 @@ void TextChars::Start(Kind kind) {
 
 int TextChars::ByteFor(char32_t u) {
   switch (kind_) {
-    case Kind::kCodePage:
-      return Cp437FromUnicode(u);
-    case Kind::kBytes:
-      return -1;  // what is typed into such a text stays ASCII
-    case Kind::kUtf8:
-      break;
+    case Kind::kCodePage: return Cp437FromUnicode(u);
+    case Kind::kBytes: return -1;  // what is typed into such a text stays ASCII
+    case Kind::kUtf8: break;
   }
   for (int b = 0x80; b < 0x100; ++b)
     if (own_[b] && chars_[b] == u) return b;

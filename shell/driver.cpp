@@ -202,8 +202,7 @@ bool LoadFile(HostDescriptor& desc, std::string& name, const RunStart& start) {
   name = ShownFileName(desc);
   if (code == 0) return true;
   if (code == 1) return CheckNewFile(start.unix_text ? std::string(desc.FilePath) : name, name);
-  g_error_message = code == 3 ? "Too many different characters to edit in " + name
-                              : "Insufficient text buffer size";
+  g_error_message = code == 3 ? "Too many different characters to edit in " + name : "Insufficient text buffer size";
   return false;
 }
 

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     machine.SetVideoMode(machine.GetVideoMode());
     std::vector<std::string> args = {"norvile"};
     // Unix text mode takes any name the file system takes.
-    if (cl.file) args.push_back(cl.unix_text ? machine.dos().ExactDosName(*cl.file) : machine.dos().ToDosArgument(*cl.file));
+    if (cl.file)
+      args.push_back(cl.unix_text ? machine.dos().ExactDosName(*cl.file) : machine.dos().ToDosArgument(*cl.file));
     try {
       code = norvile::RunProgram(args, start);
     } catch (const pc::ProgramEnd& end) {

@@ -51,7 +51,7 @@ std::string UsageText() {
          "  --unix     Unix text mode (what norvile-unix starts in): any file is edited\n"
          "             as Unix text, and every byte not edited is saved as it came:\n"
          "             its line ends, trailing blanks and UTF-8 kept, no ^Z added\n"
-"  +LINE      start with the cursor at the beginning of line LINE\n"
+         "  +LINE      start with the cursor at the beginning of line LINE\n"
          "  --         the next argument is the file name, even if it looks like an option\n"
          "  --help     show this text and end\n"
          "  --version  show the version and end\n"

@@ -311,7 +311,8 @@ void OpenColumn(Engine& e, uint16_t col) {
   });
   if (col >= kTooLongColumn) return;
   // In Unix text mode trailing blanks in column 248 are content as well.
-  if (e.Line[kLastContentColumn] != ' ' || (e.Opt(OptUnixText) && col < e.LineEndCol && e.LineEndCol > kLastContentColumn))
+  if (e.Line[kLastContentColumn] != ' ' ||
+      (e.Opt(OptUnixText) && col < e.LineEndCol && e.LineEndCol > kLastContentColumn))
     e.LineOverflow = 1;
   std::memmove(e.Line + col + 1, e.Line + col, static_cast<size_t>(kLastContentColumn - col + 1));
   e.Line[kTooLongColumn] = ' ';

@@ -16,8 +16,7 @@ namespace {
 // The line buffer as it was before a change, to take the change back when
 // it would push text out of column 248.
 struct LineSnapshot {
-  explicit LineSnapshot(Engine& e)
-      : e_(e), begin_(e.LineBlockBegin), end_(e.LineBlockEnd), end_col_(e.LineEndCol) {
+  explicit LineSnapshot(Engine& e) : e_(e), begin_(e.LineBlockBegin), end_(e.LineBlockEnd), end_col_(e.LineEndCol) {
     std::memcpy(line_, e.Line, sizeof line_);
     e.LineOverflow = 0;
   }

@@ -84,8 +84,8 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   // In Unix text mode the name is taken as it is (a full name from
   // DosVolume::ExactDosName); the file-name area shows as much of its end
   // as it holds.
-  const std::string full = desc.form.unix_text ? name.substr(name.size() > 255 ? name.size() - 255 : 0)
-                                               : FullFileName(name);
+  const std::string full =
+      desc.form.unix_text ? name.substr(name.size() > 255 ? name.size() - 255 : 0) : FullFileName(name);
   std::memcpy(d.FileNamePtr, full.c_str(), full.size() + 1);
   const std::string path = desc.form.unix_text ? name.substr(0, sizeof desc.FilePath - 1) : FullFilePath(name);
   std::memcpy(desc.FilePath, path.c_str(), path.size() + 1);

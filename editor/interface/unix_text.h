@@ -11,11 +11,11 @@ namespace norvile {
 
 // How the edited file is written back; all false is the memo format.
 struct TextForm {
-  bool unix_text;  // Unix text mode: the file's bytes are kept as they came
-  bool utf8;       // the file's characters are UTF-8 (else its bytes are kept raw)
-  bool no_ctrl_z;  // no ^Z after the text
-  bool lf_lines;   // LF ends a line in the file, CR LF in the buffer; else
-                   // the buffer holds the file's line ends as they are
+  bool unix_text;        // Unix text mode: the file's bytes are kept as they came
+  bool utf8;             // the file's characters are UTF-8 (else its bytes are kept raw)
+  bool no_ctrl_z;        // no ^Z after the text
+  bool lf_lines;         // LF ends a line in the file, CR LF in the buffer; else
+                         // the buffer holds the file's line ends as they are
   bool last_line_ended;  // the file was empty or ended with a line end
 };
 

@@ -144,8 +144,7 @@ TEST(UnixCallers, GitAddPatchEditedStagesTheHunkAsItWas) {
   s.StartProgram({"git", "add", "-p"}, repo.env);
   ASSERT_TRUE(WaitUntil([&] { return s.Screen().find("Stage this hunk") != std::string::npos; })) << s.Screen();
   s.Send("e\r");
-  ASSERT_TRUE(WaitUntil([&] { return s.Screen().find("# Manual hunk edit mode") != std::string::npos; }))
-      << s.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return s.Screen().find("# Manual hunk edit mode") != std::string::npos; })) << s.Screen();
   for (int i = 0; i < 12; ++i) {
     s.Press(Key::kEnd);
     s.Press(Key::kDown);
@@ -201,7 +200,9 @@ TEST(UnixCallers, GitAmendKeepsCurlyQuotesAndTakesATypedCharacterAsUtf8) {
 // Characters that code page 437 lacks are one column and one key each:
 // the euro sign drawn as itself, the wide 中 as one stand-in.
 TEST(UnixCallers, DelAndBackspaceRemoveWholeCharacters) {
-  const std::string file = "a\xE2\x82\xAC\xE4\xB8\xAD" "b\n";  // a€中b
+  const std::string file =
+      "a\xE2\x82\xAC\xE4\xB8\xAD"
+      "b\n";  // a€中b
   const struct {
     const char* what;
     std::vector<Key> keys;
@@ -213,7 +214,11 @@ TEST(UnixCallers, DelAndBackspaceRemoveWholeCharacters) {
     Session s(kXterm);
     s.WriteFile("chars.txt", file);
     s.Start({"--unix", "chars.txt"});
-    ASSERT_TRUE(s.WaitFor(1, 0, "a\xE2\x82\xAC\xEF\xBF\xBD" "b")) << c.what << "\n" << s.Screen();
+    ASSERT_TRUE(s.WaitFor(1, 0,
+                          "a\xE2\x82\xAC\xEF\xBF\xBD"
+                          "b"))
+        << c.what << "\n"
+        << s.Screen();
     for (Key k : c.keys) s.Press(k);
     ASSERT_TRUE(WaitUntil([&] { return s.Row(1) == "ab"; })) << c.what << "\n" << s.Screen();
     s.Send(kAltX);
@@ -279,8 +284,8 @@ TEST(UnixCallers, TheCallersOutputIsThereAgainAtTheEnd) {
 // characters, are edited; the status line shows the name as it is.
 TEST(UnixCallers, AnyNameTheFileSystemTakesIsEdited) {
   const std::string deep = std::string(200, 'd') + "/" + std::string(100, 'e');
-  for (const std::string& name : {std::string("mail drafts/msg 1.txt"), std::string("a+b,c=[x].txt"),
-                                  deep + "/notes"}) {
+  for (const std::string& name :
+       {std::string("mail drafts/msg 1.txt"), std::string("a+b,c=[x].txt"), deep + "/notes"}) {
     Session s(kXterm);
     Shell("mkdir -p \"" + s.dir() + "/" + name.substr(0, name.rfind('/') + 1) + "\"");
     s.WriteFile(name, "text\n");

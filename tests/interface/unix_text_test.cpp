@@ -188,7 +188,8 @@ TEST(UnixText, ALineTooLongForTheLineBufferIsNeverBrokenOrCut) {
   }
   UnixRun run("a\n" + line + "\n");
   run.f.rig.Type("<Down>y");
-  run.f.rig.Then([&] { EXPECT_NE(run.f.Row(0).find("Line longer than 248 columns: left as it is"), std::string::npos); });
+  run.f.rig.Then(
+      [&] { EXPECT_NE(run.f.Row(0).find("Line longer than 248 columns: left as it is"), std::string::npos); });
   run.EditAndSave();
   EXPECT_FALSE(norvile::TextModified(run.f.desc));
 }
@@ -226,8 +227,8 @@ TEST(UnixText, TypedAndDeletedCharactersStayWholeUtf8) {
     EXPECT_EQ(run.Saved(), c.saved);
   }
   const std::string euro_han = "a" + Utf8(U'\u20AC') + Utf8(U'\u4E2D') + "b\n";
-  for (const std::string& keys : {std::string("<Right><Del><Del>"), std::string("<Right><Right><Right><BS><BS>"),
-                                  std::string("<Right>^T")}) {
+  for (const std::string& keys :
+       {std::string("<Right><Del><Del>"), std::string("<Right><Right><Right><BS><BS>"), std::string("<Right>^T")}) {
     SCOPED_TRACE(keys);
     UnixRun run(euro_han);
     run.EditAndSave(keys);

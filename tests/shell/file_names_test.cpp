@@ -76,12 +76,9 @@ TEST(FileNames, UnixTextModeTakesAnyName) {
     std::string name;  // in the work folder
     bool exists;
   } cases[] = {
-      {"Blanks", "mail drafts/msg 1.txt", true},
-      {"StopCharacters", "a+b,c=d[e];f.txt", true},
-      {"Backslash", "back\\slash", true},
-      {"NewWithBlanks", "mail drafts/new one.txt", false},
-      {"LongerThan255", deep + "/notes.txt", true},
-      {"SameNameInAnotherCase", "Notes", true},
+      {"Blanks", "mail drafts/msg 1.txt", true},    {"StopCharacters", "a+b,c=d[e];f.txt", true},
+      {"Backslash", "back\\slash", true},           {"NewWithBlanks", "mail drafts/new one.txt", false},
+      {"LongerThan255", deep + "/notes.txt", true}, {"SameNameInAnotherCase", "Notes", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
