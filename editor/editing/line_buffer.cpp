@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "editor/editing/movement.h"
 #include "editor/editing/text.h"
@@ -83,15 +84,17 @@ bool StoreEndsForUnixLine(Engine& e, uint16_t& end_col) {
   if (e.LineEndsInLf || e.LineTooLong) RequestRepaint(e, e.CursorRow);
   if (end_col < e.LineEndCol) end_col = e.LineEndCol;
   const bool same = std::memcmp(e.Line + 1, e.LoadedLine, kLineColumns) == 0;
-  if (same && end_col == e.LoadedEndCol) {
-    StoreUnchangedLine(e);
-    return true;
+  if (!(same && end_col == e.LoadedEndCol) && !e.LineTooLong) return false;
+  if (!same) {
+    std::memcpy(e.Line + 1, e.LoadedLine, kLineColumns);
+    e.LineEndCol = e.LoadedEndCol;
+    NoticeText(e, TextNotice::kLongLine);
   }
-  if (!e.LineTooLong) return false;
-  std::memcpy(e.Line + 1, e.LoadedLine, kLineColumns);
-  e.LineEndCol = e.LoadedEndCol;
+  // A bound marked in the line is held as a column: it goes to the text
+  // position that a store would give it.
+  for (const auto& [col, pos] : {std::pair{e.LineBlockBegin, &e.d.BlockBegin}, {e.LineBlockEnd, &e.d.BlockEnd}})
+    if (IsBufferPos(col)) *pos = BufferToText(e, col < e.LoadedEndCol ? col : e.LoadedEndCol);
   StoreUnchangedLine(e);
-  NoticeText(e, TextNotice::kLongLine);
   return true;
 }
 

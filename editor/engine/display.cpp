@@ -410,7 +410,7 @@ void UpdateStatusLine(Engine& e) {
         if (path[1]) shown[n++] = path[1];
       }
       const char* last = std::strrchr(path, '\\');
-      const char* name = last ? last + 1 : (path[1] ? path + 2 : path + 1);
+      const char* name = last ? last + 1 : unix_name ? path : (path[1] ? path + 2 : path + 1);
       const size_t room = static_cast<size_t>(72 - 42);
       for (const char* c = name; *c && n < room; ++c) shown[n++] = up(*c);
       shown[n] = 0;
