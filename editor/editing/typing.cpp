@@ -36,10 +36,13 @@ struct LineSnapshot {
 };
 
 // Typing that finds the line full: a beep, and in Unix text mode a
-// message as well, so that a paste cut short does not go unseen.
-void RefuseLineFull(Engine& e) {
+// message as well, so that a paste cut short does not go unseen; there
+// the text counts as changed only when it was (modified: as it was before).
+void RefuseLineFull(Engine& e, uint16_t modified) {
   Beep(e);
-  if (e.Opt(OptUnixText)) NoticeText(e, TextNotice::kLineFull);
+  if (!e.Opt(OptUnixText)) return;
+  e.d.ModifiedFlags = modified;
+  NoticeText(e, TextNotice::kLineFull);
 }
 
 // The columns of the text line at p, as the line buffer would hold them.
@@ -94,9 +97,10 @@ uint16_t SmartTabTarget(Engine& e, uint16_t above, uint16_t start) {
 
 void TypeChar(Engine& e, uint8_t b) {
   RefuseChangeOfLongLine(e);
+  const uint16_t modified = e.d.ModifiedFlags;
   e.SetModified();
   if (e.CursorPtr >= kTooLongColumn) {
-    RefuseLineFull(e);
+    RefuseLineFull(e, modified);
     return;
   }
   LineSnapshot before(e);
@@ -107,7 +111,7 @@ void TypeChar(Engine& e, uint8_t b) {
   if (before.Overflowed()) {
     // The line already reaches column 248: nothing is lost, the key is refused.
     before.Restore();
-    RefuseLineFull(e);
+    RefuseLineFull(e, modified);
     return;
   }
   DrawChangedRow(e, first_changed);
@@ -198,7 +202,7 @@ void AlignToLineAbove(Engine& e) {
     RespreadTabs(e);
     if (before.Overflowed()) {
       before.Restore();
-      RefuseLineFull(e);
+      RefuseLineFull(e, e.d.ModifiedFlags);
       e.CursorPtr = e.TabStartPtr;
       FollowHorizontal(e);
       DrawCursorRow(e);

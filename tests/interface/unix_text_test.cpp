@@ -203,6 +203,11 @@ TEST(UnixText, TypingPastWhatALineHoldsSaysSo) {
   run.f.rig.Then([&] { EXPECT_NE(run.f.Row(0).find("Line full"), std::string::npos); });
   run.EditAndSave();
   EXPECT_EQ(run.Saved(), std::string(248, 'u') + "\n");
+  // A key refused on a full line changes nothing, so the text is as saved.
+  UnixRun full(std::string(248, 'u') + "\n");
+  norvile::ResetEditor(full.f.desc);
+  EXPECT_EQ(full.f.Edit("<End>v<Esc>"), 1);
+  EXPECT_FALSE(norvile::TextModified(full.f.desc));
 }
 
 // What is typed is saved as UTF-8 in the file, whichever byte stands for
