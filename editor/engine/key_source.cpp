@@ -51,9 +51,13 @@ void ClearTypedKeys(Engine& e) {
 
 namespace {
 // A pasted byte is text whatever it is; a NUL's scan code goes with it.
+// A pasted character that the text cannot hold is refused as a typed one.
 Command Pasted(Engine& e, uint8_t k) {
+  const bool unheld = k == 0x00 && e.PendingScan == pc::kUnheldCharacterScan;
   if (k == 0x00) e.PendingScan = 0xFF;
-  return {Command::kPasted, k};
+  if (!unheld) return {Command::kPasted, k};
+  NoticeText(e, TextNotice::kUnheldCharacter);
+  return {Command::kNothing, 0};
 }
 }  // namespace
 

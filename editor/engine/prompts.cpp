@@ -190,6 +190,7 @@ void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes) {
     case TextNotice::kLineFull: WriteError(e, "Line full: a line holds 248 columns"); break;
     case TextNotice::kLongLine: WriteError(e, "Line longer than 248 columns: left as it is"); break;
     case TextNotice::kUnheldCharacter:
+      Beep(e);  // heard also when more keys of a paste follow
       WriteError(e, pc::EditedText().kind() == pc::TextChars::Kind::kBytes
                         ? "Not typed: this file is not UTF-8, only ASCII can be typed"
                         : "Not typed: no free byte for another character");

@@ -250,8 +250,18 @@ TEST(UnixText, ACharacterTheTextCannotHoldIsRefused) {
   EXPECT_EQ(pc::EditedText().ByteFor(U'\u00E9'), -1);
   bytes.f.rig.fe().Keys({pc::kUnheldCharacterScan << 8});  // the key that the keyboard gives for it
   bytes.f.rig.Then([&] { EXPECT_NE(bytes.f.Row(0).find("not UTF-8"), std::string::npos); });
+  // The same in a paste, with a beep for each.
+  bytes.f.rig.Then([&] {
+    bytes.f.rig.pc().PushKey(pc::kUnheldCharacterScan << 8, true);
+    bytes.f.rig.pc().PushKey('a', true);
+    bytes.f.rig.pc().PushKey(pc::kUnheldCharacterScan << 8, true);
+  });
+  bytes.f.rig.Then([&] {
+    EXPECT_NE(bytes.f.Row(0).find("not UTF-8"), std::string::npos);
+    EXPECT_EQ(bytes.f.rig.fe().beeps, 3);
+  });
   bytes.EditAndSave();
-  EXPECT_EQ(bytes.Saved(), "caf\xE9\n");
+  EXPECT_EQ(bytes.Saved(), "acaf\xE9\n");
   // Every byte of the upper half that the text does not use is given out
   // once; a file needing more cannot be edited.
   std::string han;
