@@ -9,6 +9,7 @@
 #include "editor/engine/installation_area.h"
 #include "editor/engine/on_scope_end.h"
 #include "editor/engine/video.h"
+#include "platform/text_chars.h"
 
 namespace norvile {
 namespace {
@@ -97,6 +98,16 @@ uint16_t SmartTabTarget(Engine& e, uint16_t above, uint16_t start) {
 
 void TypeChar(Engine& e, uint8_t b) {
   RefuseChangeOfLongLine(e);
+  // Unix text mode holds a NUL or CR typed into a line (^P, a paste) as
+  // the file's NUL or CR, in a byte of its own: a line holds neither.
+  if (e.Opt(OptUnixText) && (b == 0x00 || b == 0x0D)) {
+    const int own = pc::EditedText().OwnByteFor(b);
+    if (own < 0) {
+      NoticeText(e, TextNotice::kUnheldCharacter);
+      return;
+    }
+    b = static_cast<uint8_t>(own);
+  }
   const uint16_t modified = e.d.ModifiedFlags;
   e.SetModified();
   if (e.CursorPtr >= kTooLongColumn) {

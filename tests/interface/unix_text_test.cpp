@@ -129,6 +129,7 @@ TEST(UnixText, LinesGoBackOnlyWhenChangedAndKeepWhatWasNotEdited) {
       {"CrLfLineInAnLfFile", "a\r\nb\nc\n", "<Right>x", "ax\r\nb\nc\n"},
       {"TypedAfterItsCr", "a\r\nb\nc\n", "<End>x", "a\rx\nb\nc\n"},
       {"TypedCr", "a\n", "<End>^P^Mb", "a\rb\n"},
+      {"TypedCrDeleted", "a\n", "<End>^P^Mb<Left><BS>", "ab\n"},
       {"DeleteLineOfTrailingBlanks", "a\n  \nb\n", "<Down>^Y", "a\nb\n"},
       {"CtrlTJoinsBehindTrailingBlanks", "a  \nb\n", "<End>^T", "a  b\n"},
       {"CtrlTDeletesTrailingBlanks", "a  \nb\n", "<Right>^T", "a\nb\n"},
@@ -160,6 +161,15 @@ TEST(UnixText, ABareLfLineLeftShowsItsLineEndAgain) {
     run.EditAndSave();
     EXPECT_EQ(run.Saved(), "a\r\nb\r\n" + change + "c\nd\r\n");
   }
+}
+
+// A NUL typed with ^P (Ctrl-Space) is the file's NUL, one character.
+TEST(UnixText, ATypedNulIsSavedAsANul) {
+  UnixRun run("a\n");
+  run.f.rig.Type("<End>");
+  run.f.rig.fe().Keys({0x10, 0x0300, 'b'});  // ^P, Ctrl-Space
+  run.EditAndSave();
+  EXPECT_EQ(run.Saved(), std::string("a\0b\n", 4));
 }
 
 // A line longer than the line buffer is shown and left alone: every
