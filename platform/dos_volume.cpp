@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/charset.h"
@@ -67,6 +67,52 @@ std::string DosName(const std::string& unix_name) {
   return CurrentCharset().FromLocal(unix_name, dos) ? dos : unix_name;
 }
 
+void Split(const std::string& s, char sep, std::vector<std::string>& parts) {
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+}
+
+FileStamp StampOf(const struct stat& st, bool link) {
+  return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, link};
+}
+
+// A field of the password entry of uid (0 the name, 5 the home folder),
+// read from /etc/passwd: the name service's lookup cannot be linked into
+// a static program.
+std::string PasswdField(uid_t uid, int field) {
+  std::ifstream passwd("/etc/passwd");
+  for (std::string line; std::getline(passwd, line);) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    for (size_t colon; (colon = line.find(':', at)) != std::string::npos; at = colon + 1)
+      fields.push_back(line.substr(at, colon - at));
+    fields.push_back(line.substr(at));
+    if (fields.size() == 7 && fields[2] == std::to_string(uid)) return fields[static_cast<size_t>(field)];
+  }
+  return {};
+}
+
+std::string UnixHome() {
+  if (const char* h = getenv("HOME"); h && h[0] == '/') return h;
+  const std::string home = PasswdField(getuid(), 5);
+  return !home.empty() && home[0] == '/' ? home : std::string();
+}
+
+// The folders for temporary files: $TMPDIR, then /tmp.
+std::vector<std::string> UnixTemps() {
+  const char* t = getenv("TMPDIR");
+  if (t && t[0] == '/' && std::string(t) != "/tmp") return {t, "/tmp"};
+  return {"/tmp"};
+}
+
 uint16_t ErrnoToDos(int e) {
   switch (e) {
     case ENOENT: return kDosFileNotFound;
@@ -112,21 +158,16 @@ std::string DosVolume::Resolve(const std::string& dos_name, bool& ok) const {
     rest.erase(0, 2);
   }
   std::vector<std::string> parts;
-  auto split = [&parts](const std::string& s, char sep) {
-    std::string cur;
-    for (char c : s) {
-      if (c == sep) {
-        if (!cur.empty()) parts.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    if (!cur.empty()) parts.push_back(cur);
-  };
-  if (rest.empty() || rest[0] != '\\') split(cwd_, '/');
+  if (rest.empty() || rest[0] != '\\') Split(cwd_, '/', parts);
   const size_t unix_parts = parts.size();  // the current directory's, in Unix spelling
-  split(rest, '\\');
+  Split(rest, '\\', parts);
+  // The command line's spelling of this same path, part by part: it names
+  // the parts that do not exist yet.
+  std::vector<std::string> typed;
+  if (!typed_spelling_.empty() && typed_spelling_.compare(0, root_.size(), root_) == 0)
+    Split(typed_spelling_.substr(root_.size()), '/', typed);
+  bool typed_here = typed.size() == parts.size();
+  for (size_t i = 0; typed_here && i < parts.size(); ++i) typed_here = Upper(typed[i]) == Upper(parts[i]);
   std::string path = root_;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i < unix_parts) {
@@ -135,16 +176,10 @@ std::string DosVolume::Resolve(const std::string& dos_name, bool& ok) const {
       continue;
     }
     std::string name = ExistingName(path, parts[i]);
-    if (name.empty()) {
-      // A new name: the one given on the command line as it was typed,
-      // else in the locale's characters, which must have all of its own.
-      const std::string typed = path + "/" + parts[i];
-      if (i + 1 == parts.size() && !typed_spelling_.empty() && Upper(typed) == Upper(typed_spelling_)) {
-        path = typed_spelling_;
-        break;
-      }
-      if (!CurrentCharset().ToLocal(parts[i], name)) return {};
-    }
+    // A new name: as it was typed, else in the locale's characters, which
+    // must have all of its own.
+    if (name.empty() && typed_here) name = typed[i];
+    if (name.empty() && !CurrentCharset().ToLocal(parts[i], name)) return {};
     path += "/" + name;
   }
   if (path.empty()) path = "/";
@@ -186,33 +221,71 @@ uint16_t DosVolume::Open(const std::string& name, uint8_t mode, uint16_t& handle
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   OpenFile f;
   f.fd = fd;
+  struct stat entry;
+  f.link = lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
   handle = NewHandle(std::move(f));
   return kDosOk;
 }
 
 uint16_t DosVolume::Create(const std::string& name, uint16_t& handle) {
+  return CreateFile(name, nullptr, true, handle);
+}
+
+uint16_t DosVolume::CreateOver(const std::string& name, const FileStamp& stamp, bool check, uint16_t& handle) {
+  return CreateFile(name, check ? &stamp : nullptr, stamp.link, handle);
+}
+
+uint16_t DosVolume::CreateFile(const std::string& name, const FileStamp* check, bool follow, uint16_t& handle) {
   bool ok;
-  std::string path = Resolve(name, ok);
+  const std::string path = Resolve(name, ok);
   if (!ok) return kDosInvalidDrive;
-  std::string target = path;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash), leaf = path.substr(slash + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return kDosAccessDenied;
+  // The folder is opened once, and the file through it once: what was
+  // opened is what is checked and what is written.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return ErrnoToDos(errno);
+  auto fail = [dir](int fd, uint16_t code) {
+    if (fd >= 0) ::close(fd);
+    ::close(dir);
+    return code;
+  };
   struct stat st;
-  mode_t mode = 0;
-  bool exists = stat(path.c_str(), &st) == 0;
-  if (exists) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return kDosAccessDenied;
-    // A symbolic link is kept: its target is replaced.
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real)) target = real;
-  } else {
-    if (!typed_spelling_.empty() && Upper(typed_spelling_) == Upper(path)) target = typed_spelling_;
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+  int fd = -1;
+  bool link = false;  // a symbolic link stands where none is to be followed
+  // A first look keeps devices and FIFOs from being opened at all.
+  if (fstatat(dir, leaf.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      link = true;
+    } else if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
+      return fail(-1, kDosAccessDenied);
+    } else {
+      fd = openat(dir, leaf.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+      if (fd < 0 && errno == ELOOP && !follow)
+        link = true;
+      else if (fd < 0 && errno != ENOENT)
+        return fail(-1, ErrnoToDos(errno));
+      else if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
+        return fail(fd, kDosAccessDenied);
+    }
+  } else if (errno != ENOENT) {
+    return fail(-1, ErrnoToDos(errno));
   }
-  if (target.substr(target.rfind('/') + 1).empty()) return kDosAccessDenied;
+  const FileStamp now = fd >= 0 || link ? StampOf(st, follow) : FileStamp{};
+  if (check && now.exists && (!check->exists || link || !(now == *check))) return fail(fd, kDosFileChanged);
+  // Never written through, nor replaced by a file of its own.
+  if (link) return fail(-1, kDosAccessDenied);
+  mode_t mask = umask(0);
+  umask(mask);
   OpenFile f;
+  f.path = path;
+  f.replaced = now;
   f.rewrite = std::make_unique<FileRewrite>();
-  if (int e = f.rewrite->Start(target, exists ? &st : nullptr, mode)) return ErrnoToDos(e);
+  std::vector<std::string> keep = UnixTemps();
+  keep.insert(keep.begin(), UnixHome());
+  if (int e = f.rewrite->Start(dir, folder, leaf, fd, follow, fd >= 0 ? &st : nullptr, 0666 & ~mask, keep))
+    return ErrnoToDos(e);
   handle = NewHandle(std::move(f));
   return kDosOk;
 }
@@ -223,29 +296,49 @@ uint16_t DosVolume::CreateNew(const std::string& name, uint16_t& handle, bool pr
   if (!ok) return kDosInvalidDrive;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) return kDosFileExists;
-  if (!typed_spelling_.empty() && Upper(typed_spelling_) == Upper(path)) path = typed_spelling_;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, private_file ? 0600 : 0666);
   if (fd < 0) return errno == EEXIST ? kDosFileExists : ErrnoToDos(errno);
   OpenFile f;
   f.fd = fd;
+  f.path = path;
   handle = NewHandle(std::move(f));
   return kDosOk;
 }
 
-std::string DosVolume::HomeFolder() const {
-  std::string home;
-  if (const char* h = getenv("HOME"); h && h[0] == '/') {
-    home = h;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
-    home = pw->pw_dir;
-  }
-  if (home.empty() || home.compare(0, root_.size(), root_) != 0 ||
-      (home.size() > root_.size() && home[root_.size()] != '/'))
+uint16_t DosVolume::Commit(uint16_t handle) {
+  auto it = files_.find(handle);
+  if (it == files_.end() || it->second.rewrite) return handle < 5 ? kDosOk : kDosInvalidHandle;
+  if (fsync(it->second.fd) != 0) return kDosWriteFault;
+  const std::string& path = it->second.path;
+  const size_t slash = path.rfind('/');
+  const int dir = ::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool good = dir >= 0 && fsync(dir) == 0;
+  if (dir >= 0) ::close(dir);
+  return good ? kDosOk : kDosWriteFault;
+}
+
+std::string DosVolume::DosFolder(const std::string& unix_path) const {
+  if (unix_path.empty() || unix_path.compare(0, root_.size(), root_) != 0 ||
+      (unix_path.size() > root_.size() && unix_path[root_.size()] != '/'))
     return {};
   std::string dos = "C:";
-  for (char c : home.substr(root_.size())) dos += c == '/' ? '\\' : c;
+  for (char c : unix_path.substr(root_.size())) dos += c == '/' ? '\\' : c;
   while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
   return dos.size() > 2 ? dos : "C:\\";
+}
+
+std::string DosVolume::HomeFolder() const { return DosFolder(UnixHome()); }
+
+std::vector<std::string> DosVolume::TempFolders() const {
+  std::vector<std::string> folders;
+  for (const std::string& t : UnixTemps())
+    if (std::string dos = DosFolder(t); !dos.empty()) folders.push_back(dos);
+  return folders;
+}
+
+std::string DosVolume::UserName() const {
+  const std::string name = PasswdField(getuid(), 0);
+  return name.empty() ? std::to_string(getuid()) : name;
 }
 
 uint16_t DosVolume::Read(uint16_t handle, uint8_t* buf, uint16_t count, uint16_t& done) {
@@ -307,9 +400,14 @@ uint16_t DosVolume::Close(uint16_t handle) {
   OpenFile f = std::move(it->second);
   files_.erase(it);
   if (f.rewrite) {
-    if (!f.failed && !close_fails_ && f.rewrite->Commit()) return kDosOk;
-    f.rewrite->Abandon();
-    return kDosWriteFault;
+    const bool good = !f.failed && !close_fails_ && f.rewrite->Commit();
+    if (!good) f.rewrite->Abandon();
+    // What the file is now, as this write left it, also after a failure
+    // that could not put everything back as it was.
+    if (const struct stat& left = f.rewrite->Left(); left.st_ino != 0)
+      own_writes_.push_back({f.path, f.replaced, StampOf(left, false)});
+    if (!f.rewrite->KeptOld().empty()) kept_old_.emplace_back(f.path, f.rewrite->KeptOld());
+    return good ? kDosOk : kDosWriteFault;
   }
   return ::close(f.fd) == 0 ? kDosOk : kDosWriteFault;
 }
@@ -348,12 +446,15 @@ FileStamp DosVolume::Stamp(const std::string& name) const {
   const std::string path = Resolve(name, ok);
   struct stat st;
   if (!ok || stat(path.c_str(), &st) != 0) return stamp;
-  stamp.exists = true;
-  stamp.dev = st.st_dev;
-  stamp.ino = st.st_ino;
-  stamp.size = st.st_size;
-  stamp.mtime = st.st_mtim;
-  return stamp;
+  struct stat entry;
+  return StampOf(st, lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode));
+}
+
+FileStamp DosVolume::Stamp(uint16_t handle) const {
+  auto it = files_.find(handle);
+  struct stat st;
+  if (it == files_.end() || it->second.fd < 0 || fstat(it->second.fd, &st) != 0) return FileStamp{};
+  return StampOf(st, it->second.link);
 }
 
 std::string DosVolume::ExactDosName(const std::string& unix_arg) {

@@ -46,7 +46,7 @@ const std::string kErrorAttr = "\xFF\x04";
 HostDescriptor g_desc;
 std::string g_file_name;
 std::string g_error_message;
-std::string g_closing_note;
+std::vector<std::string> g_closing_notes;
 int g_last_key = 0;
 WindowGeometry g_window;
 
@@ -70,20 +70,6 @@ char AskYesNo(int row, int col, const std::string& prompt, const std::string& al
     if (g_last_key >= 'a' && g_last_key <= 'z') g_last_key -= 32;
     if (g_last_key < kExtendedKey && allowed.find(static_cast<char>(g_last_key)) != std::string::npos)
       return static_cast<char>(g_last_key);
-  }
-}
-
-void SaveFile(HostDescriptor& desc, uint16_t& code) {
-  SaveText(desc, false, code);
-  const std::string name = ShownFileName(desc);
-  // In Unix text mode the exit code tells whether the text was saved in
-  // the end: a save that succeeds takes back an earlier failure.
-  if (code == 0 && desc.form.unix_text) g_error_message.clear();
-  switch (code) {
-    case 1: g_error_message = "Unable to create output file " + name; break;
-    case 2: g_error_message = "Error while writing output to " + name; break;
-    case 3: g_error_message = "Unable to close output file " + name; break;
-    default: break;
   }
 }
 
@@ -111,13 +97,36 @@ char AskOnTopRow(const std::string& question, const std::string& allowed) {
   return AskYesNo(g_window.top, g_window.left, kErrorAttr + question, allowed);
 }
 
-// A file that another program changed since it was loaded or saved is
-// overwritten only when the user says so. True to go on with the save.
-bool MayOverwrite(const HostDescriptor& desc) {
-  if (!FileChangedOnDisk(desc)) return true;
-  const char answer = AskOnTopRow("File changed on disk. Overwrite? (y/n)", "YN\x1B");
-  if (answer != '\x1B') pc::console::Write(answer);
-  return answer == 'Y';
+// Where a failed in-place write left the old contents it could not put
+// back is said at the end.
+void NoteKeptOld() {
+  for (const auto& [file, kept] : pc::Pc().dos().TakeKeptOld())
+    g_closing_notes.push_back("the old contents of " + file + " are in " + kept);
+}
+
+// Saves the text. A file that another program changed since it was loaded
+// or saved is overwritten only when the user says so: false when the
+// answer was no, and nothing was written.
+bool SaveFile(HostDescriptor& desc, uint16_t& code) {
+  SaveText(desc, false, code);
+  if (code == 4) {
+    const char answer = AskOnTopRow("File changed on disk. Overwrite? (y/n)", "YN\x1B");
+    if (answer != '\x1B') pc::console::Write(answer);
+    if (answer != 'Y') return false;
+    SaveText(desc, false, code, true);
+  }
+  NoteKeptOld();
+  const std::string name = ShownFileName(desc);
+  // In Unix text mode the exit code tells whether the text was saved in
+  // the end: a save that succeeds takes back an earlier failure.
+  if (code == 0 && desc.form.unix_text) g_error_message.clear();
+  switch (code) {
+    case 1: g_error_message = "Unable to create output file " + name; break;
+    case 2: g_error_message = "Error while writing output to " + name; break;
+    case 3: g_error_message = "Unable to close output file " + name; break;
+    default: break;
+  }
+  return true;
 }
 
 // True when the editor is to be left.
@@ -127,8 +136,7 @@ bool AskSaveChanges(HostDescriptor& desc, uint16_t& code) {
   switch (AskOnTopRow("Save Changes? (y/n)", "YN\x1B")) {
     case 'Y':
       pc::console::Write('Y');
-      if (!MayOverwrite(desc)) return false;
-      SaveFile(desc, code);
+      if (!SaveFile(desc, code)) return false;
       if (code != 0) {
         ShowSaveFailure();
         return false;
@@ -218,8 +226,7 @@ void EditFile() {
       case kExitSave:
       case kExitAltX:
       case kExitCtrlKX:
-        if (!MayOverwrite(g_desc)) break;
-        SaveFile(g_desc, save_code);
+        if (!SaveFile(g_desc, save_code)) break;
         if (save_code != 0)
           ShowSaveFailure();
         else
@@ -237,6 +244,7 @@ void EditFile() {
 }
 
 int FinishRun() {
+  NoteKeptOld();  // a block written over a file, too
   const int last_row = pc::Pc().Rows() - 1;
   GotoRowCol(last_row, 0);
   pc::console::ClearToEndOfRow();
@@ -249,13 +257,13 @@ int FinishRun() {
 
 WindowGeometry& Window() { return g_window; }
 
-const std::string& ClosingNote() { return g_closing_note; }
+const std::vector<std::string>& ClosingNotes() { return g_closing_notes; }
 
 int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
   pc::console::Startup();
   ScreenBufferStartup();
   g_error_message.clear();
-  g_closing_note.clear();
+  g_closing_notes.clear();
   g_last_key = 0;
   ClockCounter = 0;
   g_window = WindowGeometry{};
@@ -272,6 +280,7 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
       LoadFile(g_desc, g_file_name, start)) {
     ResetEditor(g_desc);
     StartAtLine(g_desc, start.line);
+    PrepareFaultRescue(g_desc);
   }
   if (g_error_message.empty()) {
     try {
@@ -280,21 +289,22 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
       // The terminal went away or the program was told to end: a changed
       // text goes to the rescue file before the program ends.
       const RescueResult rescue = RescueChangedText(g_desc);
+      NoteKeptOld();
       if (!rescue.written_to.empty())
-        g_closing_note = "the changed text was written to " + rescue.written_to;
+        g_closing_notes.push_back("the changed text was written to " + rescue.written_to);
       else if (rescue.needed)
-        g_closing_note = "no rescue file could be written: the changed text is lost";
+        g_closing_notes.push_back("no rescue file could be written: the changed text is lost");
       throw;
     }
     const int code = FinishRun();
     // Unix text mode edits on the alternate screen, which goes at the end:
     // its last message goes to the caller as well.
-    if (start.unix_text) g_closing_note = g_error_message;
+    if (start.unix_text && !g_error_message.empty()) g_closing_notes.push_back(g_error_message);
     return code;
   }
   pc::console::Write(g_error_message);
   pc::console::WriteLineEnd();
-  if (start.unix_text) g_closing_note = g_error_message;
+  if (start.unix_text) g_closing_notes.push_back(g_error_message);
   return 1;
 }
 

@@ -21,10 +21,11 @@ struct RunStart {
 // Ctrl-Break ends through pc::Machine::Terminate).
 int RunProgram(const std::vector<std::string>& argv, const RunStart& start = {});
 
-// What is to be said on standard error once the terminal is given back:
-// where a text rescued at a hang-up went, or that it could not be saved.
-// Empty when there is nothing to say.
-const std::string& ClosingNote();
+// What is to be said on standard error once the terminal is given back,
+// one line each: where the old contents of a file went that a failed save
+// could not put back, where a text rescued at a hang-up went, or that it
+// could not be saved.
+const std::vector<std::string>& ClosingNotes();
 
 // The editor's window on the screen, set before the editor is set up and
 // again when the screen's height changes. The clock and the save question

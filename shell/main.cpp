@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/interface/rescue.h"
 #include "platform/charset.h"
 #include "platform/dos_volume.h"
 #include "platform/machine.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     const pc::Adapter adapter = terminal.Colours() >= 8 ? pc::Adapter::kEga : pc::Adapter::kMda;
     pc::Machine machine(terminal, adapter, std::make_unique<pc::DosVolume>("/", WorkingDirectory()));
     pc::InstallPc(&machine);
+    pc::TerminalFrontend::SetFaultRescue(norvile::RescueAfterFault);
     // The screen as DOS leaves it after CLS: blanks in light grey on black.
     machine.SetVideoMode(machine.GetVideoMode());
     std::vector<std::string> args = {"norvile"};
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
       code = 255;  // the terminal went away or the program was told to end
     }
     terminal.Finish(&machine);
-    if (!norvile::ClosingNote().empty()) std::fprintf(stderr, "norvile: %s\n", norvile::ClosingNote().c_str());
+    pc::TerminalFrontend::SetFaultRescue(nullptr);
+    for (const std::string& note : norvile::ClosingNotes()) std::fprintf(stderr, "norvile: %s\n", note.c_str());
     pc::InstallPc(nullptr);
   } catch (const std::exception& e) {
     terminal.Finish(nullptr);

@@ -1,10 +1,17 @@
 #include "editor/interface/rescue.h"
 
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "editor/editing/line_buffer.h"
 #include "editor/engine/engine.h"
 #include "editor/interface/operations.h"
+#include "editor/interface/text_file.h"
 #include "platform/machine.h"
 
 namespace norvile {
@@ -23,30 +30,63 @@ std::string RescueName(const std::string& name, int n) {
 
 namespace {
 
-// Writes the text to the first free rescue name of base (never to the
-// edited file's own name). Gives the file's DOS name, empty when this
-// folder cannot take it.
-std::string WriteRescue(const std::string& base, const std::string& edited, const uint8_t* text, size_t length) {
+// Writes the bytes to the first free rescue name of base (never to the
+// edited file's own name), flushed with its folder. Gives the file's DOS
+// name, empty when this folder cannot take it.
+std::string WriteRescue(const std::string& base, const std::string& edited, const std::string& bytes) {
   pc::DosVolume& dos = pc::Pc().dos();
   for (int n = 0; n < kRescueNames; ++n) {
     const std::string name = RescueName(base, n);
     if (UpperStr(name) == UpperStr(edited)) continue;
-    uint16_t handle, done = 0;
+    uint16_t handle;
     // Only a new file: whatever has the name already, a link above all,
     // is left alone and the next name tried. It is the owner's alone, as
     // the edited file may be: others may see the folder.
     const uint16_t err = dos.CreateNew(name, handle, true);
     if (err == pc::kDosFileExists) continue;
     if (err != pc::kDosOk) return {};
-    bool ok = dos.Write(handle, text, static_cast<uint16_t>(length), done) == 0 && done == length;
-    const uint8_t eof = 0x1A;
-    ok = ok && dos.Write(handle, &eof, 1, done) == 0 && done == 1;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();) {
+      const uint16_t want = static_cast<uint16_t>(std::min<size_t>(bytes.size() - at, 0xFFFF));
+      uint16_t done = 0;
+      ok = dos.Write(handle, reinterpret_cast<const uint8_t*>(bytes.data()) + at, want, done) == 0 && done == want;
+      at += want;
+    }
+    ok = ok && dos.Commit(handle) == 0;
     if (dos.Close(handle) != 0) ok = false;
     if (ok) return name;
     dos.Delete(name);  // a part of the text helps no one
     return {};
   }
   return {};
+}
+
+// The edited file's path as the save reaches it (as typed), with the name
+// in capitals: what the rescue names beside it are made of.
+std::string RescueBase(const HostDescriptor& desc) {
+  const std::string access = FileAccessName(desc);
+  const size_t cut = access.find_last_of("\\:") + 1;
+  return access.substr(0, cut) + UpperStr(access.substr(cut));
+}
+
+// What a rescue after a fault of the program needs, prepared beforehand:
+// in the signal handler nothing may be allocated or looked up.
+constexpr int kFaultNames = 10;
+struct FaultRescue {
+  const HostDescriptor* desc = nullptr;
+  int dir = -1;  // the edited file's folder
+  char folder[4096];
+  char names[kFaultNames][256];
+};
+FaultRescue g_fault;
+
+void Put(const char* s) {
+  for (size_t n = std::strlen(s); n > 0;) {
+    const ssize_t w = write(STDERR_FILENO, s, n);
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<size_t>(w);
+  }
 }
 
 }  // namespace
@@ -83,17 +123,80 @@ RescueResult RescueChangedText(HostDescriptor& desc) {
   }
   if (!modified) return result;
   result.needed = true;
+  // In the form the file would be saved in.
+  const std::string bytes = FileBytes(desc.form, {reinterpret_cast<const char*>(text), length});
   const std::string edited = EditorFileName(desc);
   pc::DosVolume& dos = pc::Pc().dos();
-  std::string written = WriteRescue(edited, edited, text, length);
-  if (written.empty()) {
-    // The file's folder cannot take it: the home folder, under the file's name.
-    const std::string home = dos.HomeFolder();
-    const std::string file = edited.substr(edited.find_last_of("\\:") + 1);
-    if (!home.empty()) written = WriteRescue(home + "\\" + file, edited, text, length);
-  }
+  // Beside the file, in the folder that the save reaches; else in the
+  // home folder; else, named after its user, where temporary files go.
+  const std::string base = RescueBase(desc);
+  const std::string file = base.substr(base.find_last_of("\\:") + 1);
+  std::string written = WriteRescue(base, edited, bytes);
+  if (const std::string home = dos.HomeFolder(); written.empty() && !home.empty())
+    written = WriteRescue(home + "\\" + file, edited, bytes);
+  for (const std::string& temp : dos.TempFolders())
+    if (written.empty()) written = WriteRescue(temp + "\\norvile-" + dos.UserName() + "-" + file, edited, bytes);
   if (!written.empty()) result.written_to = dos.UnixPath(written);
   return result;
+}
+
+void PrepareFaultRescue(const HostDescriptor& desc) {
+  FaultRescue& r = g_fault;
+  if (r.dir >= 0) close(r.dir);
+  r = FaultRescue{};
+  pc::DosVolume& dos = pc::Pc().dos();
+  const std::string base = RescueBase(desc);
+  std::string folder;
+  int count = 0;
+  for (int n = 0; n < kRescueNames && count < kFaultNames; ++n) {
+    const std::string name = RescueName(base, n);
+    if (UpperStr(name) == EditorFileName(desc)) continue;
+    const std::string path = dos.UnixPath(name);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.size() - slash > sizeof r.names[0] || slash >= sizeof r.folder) return;
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    std::strcpy(r.names[count++], path.c_str() + slash + 1);
+  }
+  r.dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::strcpy(r.folder, folder.c_str());
+  r.desc = &desc;
+}
+
+void RescueAfterFault() {
+  const FaultRescue& r = g_fault;
+  if (!r.desc || r.dir < 0) return;
+  const HostDescriptor& desc = *r.desc;
+  uint8_t* buffer = desc.d.BufferSeg;
+  if (!buffer || !desc.d.TextSeg) return;
+  const Engine& e = EngineOf(buffer);
+  // The text as it stands; what the line buffer holds is not stored now.
+  const bool editing = e.Editing;
+  const uint16_t base = editing ? e.d.TextBase : desc.d.TextBase;
+  const uint16_t end = editing ? e.d.TextEnd - 1 : desc.d.TextBase + desc.d.TextEnd;
+  if (!((editing ? e.d.ModifiedFlags : desc.d.ModifiedFlags) & 1) || end < base) return;
+  const uint8_t* text = (editing ? buffer : desc.d.TextSeg) + base;
+  static const uint8_t eof = 0x1A;
+  iovec parts[2] = {{const_cast<uint8_t*>(text), static_cast<size_t>(end - base)},
+                    {const_cast<uint8_t*>(&eof), desc.form.no_ctrl_z ? 0u : 1u}};
+  for (const char* name : r.names) {
+    if (!name[0]) return;
+    const int fd = openat(r.dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return;
+    const bool ok = writev(fd, parts, 2) == static_cast<ssize_t>(parts[0].iov_len + parts[1].iov_len) && fsync(fd) == 0;
+    close(fd);
+    if (!ok) {
+      unlinkat(r.dir, name, 0);
+      return;
+    }
+    fsync(r.dir);
+    Put("norvile: the changed text was written to ");
+    Put(r.folder);
+    Put(std::strcmp(r.folder, "/") == 0 ? "" : "/");
+    Put(name);
+    Put("\n");
+    return;
+  }
 }
 
 }  // namespace norvile

@@ -23,10 +23,20 @@ struct RescueResult {
   std::string written_to;  // the rescue file's Unix path; empty when none could be written
 };
 
-// Writes the text, if it was changed, followed by one ^Z as a saved file
-// is, to a new file beside the edited one named by RescueName (the first
+// Writes the text, if it was changed, in the form a save would give the
+// file, to a new file beside the edited one named by RescueName (the first
 // that no file, link or folder has in any case), or else in the user's
-// home folder. Works also while the edit loop was running.
+// home folder, or else in the folder for temporary files under a name
+// that tells whose it is. The file and its folder are flushed to disk.
+// Works also while the edit loop was running.
 RescueResult RescueChangedText(HostDescriptor& desc);
+
+// For a fault of the program itself: PrepareFaultRescue, once the file is
+// loaded, opens the edited file's folder and names the rescue files;
+// RescueAfterFault, called in the fault's signal handler, then writes a
+// changed text as the text buffer holds it to the first of them that is
+// free and says so on standard error, with async-signal-safe calls only.
+void PrepareFaultRescue(const HostDescriptor& desc);
+void RescueAfterFault();
 
 }  // namespace norvile

@@ -66,8 +66,30 @@ bool WriteWhole(pc::DosVolume& dos, uint16_t handle, const uint8_t* bytes, size_
   return true;
 }
 
-// The name the file is opened and saved by: its path as typed, unless the
-// file-name area was given another name since.
+// The file as the program's own write left it is the one to expect;
+// whether it is reached through a link stays as it was.
+void Adopt(HostDescriptor& desc, const pc::FileStamp& left) {
+  const bool link = desc.OnDisk.link;
+  desc.OnDisk = left;
+  desc.OnDisk.link = link;
+}
+
+// The program's own writes to the edited file since it was last read or
+// written (a block written over it) are no change of another program: the
+// stamp follows them.
+void FollowOwnWrites(HostDescriptor& desc, const std::string& name) {
+  pc::DosVolume& dos = pc::Pc().dos();
+  const std::string path = dos.UnixPath(name);
+  for (const pc::OwnWrite& w : dos.TakeOwnWrites()) {
+    const bool same = w.replaced.exists
+                          ? desc.OnDisk.exists && w.replaced.dev == desc.OnDisk.dev && w.replaced.ino == desc.OnDisk.ino
+                          : !desc.OnDisk.exists && w.path == path;
+    if (same) Adopt(desc, w.left);
+  }
+}
+
+}  // namespace
+
 std::string FileAccessName(const HostDescriptor& desc) {
   if (desc.form.unix_text) return desc.FilePath;
   const std::string name = EditorFileName(desc);
@@ -75,7 +97,10 @@ std::string FileAccessName(const HostDescriptor& desc) {
   return UpperStr(typed) == name ? typed : name;
 }
 
-}  // namespace
+std::string FileBytes(const TextForm& form, std::string_view text, char end) {
+  if (form.unix_text) return BufferToUnixText(text, form);
+  return form.no_ctrl_z ? std::string(text) : std::string(text) + end;
+}
 
 void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   EditorDescriptor& d = desc.d;
@@ -100,7 +125,8 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   pc::DosVolume& dos = pc::Pc().dos();
   uint16_t handle = 0;
   bool open = dos.Open(path, 2, handle) == pc::kDosOk;
-  desc.OnDisk = dos.Stamp(path);
+  desc.OnDisk = open ? dos.Stamp(handle) : dos.Stamp(path);
+  dos.TakeOwnWrites();  // none of them can be this file's now
   uint32_t size = 0;
   if (!open || dos.FileSize(handle, size) != pc::kDosOk) {
     code = 1;
@@ -125,29 +151,31 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   TextStart(desc)[d.TextEnd] = 0;
 }
 
-void SaveText(HostDescriptor& desc, bool backup, uint16_t& code) {
+void SaveText(HostDescriptor& desc, bool backup, uint16_t& code, bool overwrite) {
   EditorDescriptor& d = desc.d;
   const std::string name = FileAccessName(desc);
+  FollowOwnWrites(desc, name);
   if (backup) MakeBackup(name);
-  // A memo file gets the ^Z after its text; Unix text goes back as it came.
-  std::string_view bytes(reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd + (desc.form.no_ctrl_z ? 0u : 1u));
-  std::string unix_text;
-  if (desc.form.unix_text) bytes = unix_text = BufferToUnixText(bytes.substr(0, d.TextEnd), desc.form);
-  code = WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  if (code != 0) return;
-  d.ModifiedFlags = 0;
-  desc.OnDisk = pc::Pc().dos().Stamp(name);
-}
-
-uint16_t WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count) {
+  // A memo file gets the byte after its text, the ^Z; Unix text goes back
+  // as it came.
+  const std::string bytes =
+      FileBytes(desc.form, {reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd},
+                static_cast<char>(TextStart(desc)[d.TextEnd]));
   pc::DosVolume& dos = pc::Pc().dos();
   uint16_t handle;
-  if (dos.Create(name, handle) != pc::kDosOk) return 1;
-  uint16_t code = WriteWhole(dos, handle, bytes, count) ? 0 : 2;
+  const uint16_t err = dos.CreateOver(name, desc.OnDisk, !overwrite, handle);
+  if (err != pc::kDosOk) {
+    code = err == pc::kDosFileChanged ? 4 : 1;
+    return;
+  }
+  code = WriteWhole(dos, handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) ? 0 : 2;
   // Closing puts the new contents in place of the old ones; only a save
   // that got that far counts as done.
   if (dos.Close(handle) != pc::kDosOk && code == 0) code = 3;
-  return code;
+  // The file as this save left it (also a failed one that could not put
+  // the old time back) is the program's own from now on.
+  for (const pc::OwnWrite& w : dos.TakeOwnWrites()) Adopt(desc, w.left);
+  if (code == 0) d.ModifiedFlags = 0;
 }
 
 std::string ShownFileName(const HostDescriptor& desc) {
@@ -159,11 +187,6 @@ std::string ShownFileName(const HostDescriptor& desc) {
   for (char& c : shown)
     if (static_cast<uint8_t>(c) >= 0x80) c = '?';
   return shown;
-}
-
-bool FileChangedOnDisk(const HostDescriptor& desc) {
-  const pc::FileStamp now = pc::Pc().dos().Stamp(FileAccessName(desc));
-  return now.exists && !(now == desc.OnDisk);
 }
 
 void MakeBackup(const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "editor/interface/setup.h"
 
@@ -16,21 +17,24 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code);
 
 // Writes the text and the byte after it to the stored name. code: 0 saved,
 // 1 the file cannot be created, 2 a write failed or was short, 3 the file
-// cannot be closed (or put in place of the old one). The old file stays as
-// it was unless the code is 0; the modified flags are cleared only then.
-void SaveText(HostDescriptor& desc, bool backup, uint16_t& code);
+// cannot be closed (or put in place of the old one), 4 another program
+// changed, replaced or made the file since it was loaded or last written
+// by the program itself (nothing is written then unless overwrite is set;
+// a file that is gone has nothing to lose). The old file stays as it was
+// unless the code is 0; the modified flags are cleared only then.
+void SaveText(HostDescriptor& desc, bool backup, uint16_t& code, bool overwrite = false);
 
-// Writes count bytes as the whole new contents of the named file (see
-// DosVolume::Create): gives the code of SaveText.
-uint16_t WriteWholeFile(const std::string& name, const uint8_t* bytes, size_t count);
+// The bytes a save writes for a buffer text: a memo gets end (its ^Z)
+// after its text unless it had none, Unix text is converted back.
+std::string FileBytes(const TextForm& form, std::string_view text, char end = '\x1A');
 
 // The edited file's name for messages: in Unix text mode its Unix path
 // (in code page 437, ? for what that lacks), else the file-name area's.
 std::string ShownFileName(const HostDescriptor& desc);
 
-// Whether another program changed, replaced or made the file since it was
-// loaded or last saved. A file that is gone now has nothing to lose.
-bool FileChangedOnDisk(const HostDescriptor& desc);
+// The name the file is opened and saved by: its path as typed, unless the
+// file-name area was given another name since.
+std::string FileAccessName(const HostDescriptor& desc);
 
 // Renames the file (a full path) to the same name with extension ".BAK",
 // replacing an older backup. Failures are not reported.

@@ -33,7 +33,9 @@ volatile sig_atomic_t g_stop = 0;
 volatile sig_atomic_t g_continued = 0;
 
 // Faults of the program itself: nothing it holds can be trusted any more,
-// so the terminal is given back at once and the signal takes its course.
+// so the terminal is given back at once, the text rescued as it stands,
+// and the signal takes its course. The same signals sent by another
+// process are a request to end, as SIGTERM is.
 constexpr int kFaultSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGSYS, SIGTRAP};
 // Every other signal whose default ends the program ends it in an orderly
 // way instead, from the next wait for input, so that a changed text is
@@ -61,8 +63,15 @@ void GiveTerminalBack() {
   g_have_saved_modes = 0;
 }
 
+void (*g_fault_rescue)() = nullptr;
+
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
+  if (info && info->si_code <= 0 && info->si_pid != getpid()) {
+    g_hangup = 1;
+    return;
+  }
   GiveTerminalBack();
+  if (g_fault_rescue) g_fault_rescue();
   // Whoever handled the signal before (a sanitizer's report, say) goes on.
   const struct sigaction& prev = g_previous[sig];
   sigaction(sig, &prev, nullptr);
@@ -177,6 +186,8 @@ constexpr int kPcToTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 TerminalFrontend::~TerminalFrontend() { Finish(nullptr); }
+
+void TerminalFrontend::SetFaultRescue(void (*rescue)()) { g_fault_rescue = rescue; }
 
 bool TerminalFrontend::Start(std::string& error, bool alternate_screen) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -59,6 +59,9 @@ class TerminalFrontend : public Frontend {
   // handlers that give the terminal back on fatal signals. False with a
   // reason when the terminal cannot be used.
   bool Start(std::string& error, bool alternate_screen = false);
+  // What a fault of the program calls, in its signal handler, once the
+  // terminal is given back: it may use async-signal-safe calls only.
+  static void SetFaultRescue(void (*rescue)());
   // Colours the terminal can show (0 for none).
   int Colours() const { return colours_; }
   // Draws m's screen one last time (when given) and gives the terminal

@@ -1,5 +1,6 @@
 // Another program replaces the file while the editor runs: saving asks
 // before it overwrites that, and once saved the file is the editor's again.
+// What the editor itself writes over the file is no change to ask about.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,6 +37,29 @@ TEST(ChangedOnDisk, SavingAsksAndNoLeavesTheirText) {
   s.Send("x\x1bx");  // saved by the editor itself: no question now
   EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
   EXPECT_EQ(s.ReadFile("memo.txt"), "new xold text\r\n\x1A");
+}
+
+// A block written over the edited file (^K^W, Y to "Overwrite old"), then
+// Alt-X: the save asks nothing and the file holds the whole text.
+TEST(ChangedOnDisk, ABlockWrittenOverTheFileIsTheEditorsOwn) {
+  Session s(kXterm);
+  s.WriteFile("memo.txt", "old text\r\nsecond\r\n\x1A");
+  s.Start({"memo.txt"});
+  ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << s.Screen();
+  s.Send("new ");
+  s.Press(Key::kHome);
+  s.Send("\x0b\x02");  // the block: the first line
+  s.Press(Key::kDown);
+  s.Send("\x0b\x0b\x0b\x17");
+  ASSERT_TRUE(s.WaitFor(0, 0, "Write block to file: ")) << s.Screen();
+  s.Send("memo.txt\r");
+  ASSERT_TRUE(s.WaitFor(0, 0, "Overwrite old " + DosName(s, "MEMO.TXT") + " (Y/N)? ")) << s.Screen();
+  s.Send("y");
+  ASSERT_TRUE(s.WaitForFile("memo.txt", "new old text\r\n\x1A")) << s.Screen();
+  ASSERT_TRUE(s.WaitFor(0, 6, "Line ")) << s.Screen();
+  s.Send("\x1bx");  // Alt-X
+  EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+  EXPECT_EQ(s.ReadFile("memo.txt"), "new old text\r\nsecond\r\n\x1A");
 }
 
 }  // namespace

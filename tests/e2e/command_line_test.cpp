@@ -1,6 +1,10 @@
 // The command line of the built programs: --help and --version without a
-// terminal, names that look like options, and norvile-unix with +LINE.
+// terminal, names that look like options, folders spelt in another case,
+// and norvile-unix with +LINE.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "terminal_session.h"
 
@@ -43,6 +47,23 @@ TEST(CommandLine, ANameThatLooksLikeAnOptionStillOpens) {
   ASSERT_TRUE(s.WaitFor(1, 0, "plus")) << s.Screen();
   s.Send("\x1b");
   EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+}
+
+// Existing folders are found in any case, as existing files are; only
+// the part of the path that does not exist yet takes the typed spelling.
+TEST(CommandLine, AFolderSpeltInAnotherCaseIsTheOneThere) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "an existing file" : "a new file");
+    Session s(kXterm);
+    ASSERT_EQ(mkdir((s.dir() + "/sub").c_str(), 0755), 0);
+    if (existing) s.WriteFile("sub/notes.txt", "old\r\n\x1A");
+    s.Start({"Sub/notes.txt"});
+    ASSERT_TRUE(s.WaitFor(0, 6, "Line 1 ")) << s.Screen();
+    s.Send("new\x1bx");
+    ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
+    EXPECT_EQ(s.ReadFile("sub/notes.txt"), existing ? "newold\r\n\x1A" : "new\x1A");
+    EXPECT_FALSE(std::filesystem::exists(s.dir() + "/Sub"));
+  }
 }
 
 // norvile-unix in a UTF-8 locale: the file's characters shown and typed as

@@ -131,8 +131,9 @@ TEST_P(Editing, SignalsGiveTheTerminalBack) {
   const Case cases[] = {
       {"SIGTERM ends the program in order", SIGTERM, 255},
       {"SIGQUIT ends it in order too", SIGQUIT, 255},
-      {"SIGILL kills it", SIGILL, 128 + SIGILL},
-      {"SIGABRT kills it", SIGABRT, 128 + SIGABRT},
+      // A fault's signal sent by another process is no fault of the program.
+      {"SIGILL sent ends it in order", SIGILL, 255},
+      {"SIGABRT sent ends it in order", SIGABRT, 255},
   };
   for (const Case& c : cases) {
     Session s(GetParam());

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "../other_user.h"
 #include "terminal_session.h"
@@ -83,6 +84,94 @@ TEST(Faults, FullDiskKeepsTheOldFileAndEditingGoesOn) {
     EXPECT_EQ(s.Row(0), message) << "the first message is shown again at the end";
     EXPECT_TRUE(s.ModesRestored());
   }
+}
+
+// The screen's rows joined, so that a message wrapped at the edge reads whole.
+std::string ScreenText(Session& s) {
+  std::string all;
+  std::istringstream screen(s.Screen());
+  for (std::string line; std::getline(screen, line);) all += line.substr(3);
+  return all;
+}
+
+std::string Lines(int count, int length) {
+  std::string t;
+  for (int i = 0; i < count; ++i)
+    t += std::string(static_cast<size_t>(length), static_cast<char>('a' + i % 26)) + "\r\n";
+  return t;
+}
+
+// A file with a second name is written in place. The disk fails part way
+// (the first 4 KiB went through, then EIO) and then refuses the writes
+// that would put the old bytes back (EROFS): the old contents are in a
+// file of their own beside it, which standard error names at the end.
+TEST(Faults, ADiskFailingDuringAnInPlaceWriteLeavesTheOldContentsInAFile) {
+  Session s(kXterm);
+  const std::string old = Lines(100, 78);
+  s.WriteFile("memo.txt", old);
+  ASSERT_EQ(link((s.dir() + "/memo.txt").c_str(), (s.dir() + "/other.txt").c_str()), 0);
+  struct stat st {};
+  ASSERT_EQ(stat((s.dir() + "/memo.txt").c_str(), &st), 0);
+  s.StartProgram({"env", "LD_PRELOAD=" FAILING_DISK_LIBRARY, "NORVILE_FAIL_INODE=" + std::to_string(st.st_ino),
+                  "NORVILE_FAIL_AFTER=4096", "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0", NORVILE_BINARY,
+                  "memo.txt"});
+  ASSERT_TRUE(s.WaitFor(1, 0, "aaa")) << s.Screen();
+  s.Send("x");
+  ASSERT_TRUE(s.WaitFor(1, 0, "xaaa")) << s.Screen();
+  s.Send(kCtrlJ);
+  ASSERT_TRUE(s.WaitFor(0, 0, "Error while writing output to " + DosName(s, "MEMO.TXT"))) << s.Screen();
+  s.Send("k");
+  ASSERT_TRUE(s.WaitFor(0, 6, "Line ")) << s.Screen();
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitFor(0, 0, "Save Changes? (y/n)")) << s.Screen();
+  s.Send("n");
+  EXPECT_EQ(s.WaitExit(), 1) << s.Screen();
+  const std::string note = "norvile: the old contents of " + s.dir() + "/memo.txt are in ";
+  const std::string screen = ScreenText(s);
+  const size_t at = screen.find(note);
+  ASSERT_NE(at, std::string::npos) << s.Screen();
+  std::string kept = screen.substr(at + note.size());
+  kept = kept.substr(0, kept.find(' '));
+  EXPECT_EQ(kept.substr(0, s.dir().size() + 1), s.dir() + "/") << "beside the file";
+  EXPECT_EQ(Slurp(kept), old) << kept;
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A colleague's file in a shared folder is written in place. The write
+// fails part way (a file size limit) and the old bytes are put back, but
+// only the owner may set the time back: the file as the editor left it is its own, and the
+// next save asks nothing.
+TEST(Faults, AFailedWriteThatCouldNotPutTheTimeBackAsksNothingLater) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  if (!HaveProgram("setpriv") || !HaveProgram("prlimit")) GTEST_SKIP() << "setpriv or prlimit not installed";
+  const testusers::ProgramForUser editor(NORVILE_BINARY, 65534, 65534);
+  if (editor.path().empty()) GTEST_SKIP() << editor.why();
+  Session s(kXterm);
+  const std::string old = Lines(20, 73);  // 1500 bytes: twice that is over the limit
+  s.WriteFile("memo.txt", old);
+  ASSERT_EQ(chown(s.dir().c_str(), 1234, 2345), 0);
+  ASSERT_EQ(chmod(s.dir().c_str(), 02775), 0);
+  ASSERT_EQ(chown((s.dir() + "/memo.txt").c_str(), 1234, 2345), 0);
+  ASSERT_EQ(chmod((s.dir() + "/memo.txt").c_str(), 0664), 0);
+  s.StartProgram({"setpriv", "--reuid=65534", "--regid=65534", "--groups=2345", "prlimit", kFileSizeLimit,
+                  editor.path(), "memo.txt"});
+  ASSERT_TRUE(s.WaitFor(1, 0, "aaa")) << s.Screen();
+  // The whole text copied behind itself: ^K^B at the top, ^K^K at the end, ^K^C.
+  s.Send("\x0b\x02\x11\x03\x0b\x0b\x0b\x03");
+  ASSERT_TRUE(s.WaitFor(0, 6, "Line 21 ")) << s.Screen();
+  s.Send(kCtrlJ);
+  ASSERT_TRUE(s.WaitFor(0, 0, "Error while writing output to " + DosName(s, "MEMO.TXT"))) << s.Screen();
+  EXPECT_EQ(s.ReadFile("memo.txt"), old);
+  s.Send("k");
+  ASSERT_TRUE(s.WaitFor(0, 6, "Line ")) << s.Screen();
+  // Back under the limit: the copy deleted (^K^Y), one letter typed.
+  s.Send("\x0b\x19x");
+  ASSERT_TRUE(s.WaitFor(0, 6, "Line 21 ")) << s.Screen();
+  s.Send(kAltX);
+  EXPECT_EQ(s.WaitExit(), 1) << "saved without a question\n" << s.Screen();
+  EXPECT_EQ(s.ReadFile("memo.txt"), old + "x\x1A");
+  EXPECT_EQ(Entries(s), std::vector<std::string>{"memo.txt"});
 }
 
 // The file, or the folder that holds it, stops being writable while it is

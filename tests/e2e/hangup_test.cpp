@@ -3,8 +3,11 @@
 // the terminal gets its modes back and the exit code is 255.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "terminal_session.h"
@@ -89,8 +92,8 @@ TEST_P(Hangup, ChangedTextGoesToTheRescueFileAndTheCodeIs255) {
 }
 
 // Every other signal that would end the program by default ends it as
-// SIGTERM does. (Faults of the program itself are left to take their
-// course; a file size limit shows as a failed write.)
+// SIGTERM does, and so does a fault's signal that another process sent,
+// however it was sent. (A file size limit shows as a failed write.)
 TEST(EndingSignals, EachRescuesTheTextGivesTheTerminalBackAndGives255) {
   const int signals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM,
                          SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
@@ -107,6 +110,33 @@ TEST(EndingSignals, EachRescuesTheTextGivesTheTerminalBackAndGives255) {
     EXPECT_TRUE(s.ModesRestored()) << what;
     EXPECT_EQ(s.ReadFile("memo.txt"), "old text\r\n") << what;
     EXPECT_EQ(s.ReadFile("MEMO.SAV"), "new old text\r\n\x1A") << what;
+  }
+}
+
+TEST(EndingSignals, AFaultsSignalSentByAnotherProcessRescuesTheText) {
+  const int signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+  const struct {
+    const char* how;
+    std::function<int(int pid, int sig)> send;
+  } ways[] = {
+      {"kill", [](int pid, int sig) { return kill(pid, sig); }},
+      {"sigqueue", [](int pid, int sig) { return sigqueue(pid, sig, sigval{}); }},
+      {"tgkill", [](int pid, int sig) { return static_cast<int>(syscall(SYS_tgkill, pid, pid, sig)); }},
+  };
+  for (const auto& way : ways) {
+    for (int sig : signals) {
+      const std::string what = std::string(way.how) + " " + sigabbrev_np(sig);
+      Session s(TerminalKind{Emulator::kVterm, "xterm-256color", 256});
+      s.WriteFile("memo.txt", "old text\r\n");
+      s.Start({"memo.txt"});
+      ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << what << "\n" << s.Screen();
+      s.Send("new ");
+      ASSERT_TRUE(s.WaitFor(1, 0, "new old text")) << what << "\n" << s.Screen();
+      ASSERT_EQ(way.send(s.Pid(), sig), 0) << what;
+      EXPECT_EQ(s.WaitExit(), 255) << what << "\n" << s.Screen();
+      EXPECT_TRUE(s.ModesRestored()) << what;
+      EXPECT_EQ(s.ReadFile("MEMO.SAV"), "new old text\r\n\x1A") << what;
+    }
   }
 }
 

@@ -1,9 +1,12 @@
 // A save leaves the file what it was: owner, group, mode, ACL, extended
-// attributes, links and mounts stay; files that only a write into them can
+// attributes, file flags, links and mounts stay; files that only a write into them can
 // change (another user's, in a folder that cannot be written) are saved.
 // Each case runs the editor in a real terminal on the real file system,
 // as root or as the unprivileged user nobody.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -81,6 +84,17 @@ bool Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   return chown(path.c_str(), uid, gid) == 0 && chmod(path.c_str(), mode) == 0;
 }
 
+// The file flags that chattr sets (-1 when they cannot be read), or sets
+// them.
+constexpr int kNoDumpNoAtime = FS_NODUMP_FL | FS_NOATIME_FL;
+int FileFlags(const std::string& path, int set = -1) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = set;
+  const bool ok = fd >= 0 && ioctl(fd, set < 0 ? FS_IOC_GETFLAGS : FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) close(fd);
+  return ok ? flags : -1;
+}
+
 const Case kCases[] = {
     {"root keeps the owner and group",
      [](const Session& s, std::string*) { return Own(s.dir() + "/memo.txt", kColleague, kShared, 0640); }, false},
@@ -114,6 +128,26 @@ const Case kCases[] = {
        if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0644)) return false;
        if (setxattr(path.c_str(), "user.origin", "memo", 4, 0) == 0) return true;
        *skip = std::string("no user attributes here: ") + std::strerror(errno);
+       return false;
+     },
+     true},
+    {"file flags",
+     [](const Session& s, std::string* skip) {
+       const int flags = FileFlags(s.dir() + "/memo.txt");
+       if (flags >= 0 && FileFlags(s.dir() + "/memo.txt", flags | kNoDumpNoAtime) >= 0) return true;
+       *skip = std::string("no file flags here: ") + std::strerror(errno);
+       return false;
+     },
+     false, "memo.txt", nullptr,
+     [](const Session& s) { EXPECT_EQ(FileFlags(s.dir() + "/memo.txt") & kNoDumpNoAtime, kNoDumpNoAtime); }},
+    // The user cannot see the attribute, so a new file could not be known
+    // to carry it: the file is written in place.
+    {"a trusted attribute the user cannot see",
+     [](const Session& s, std::string* skip) {
+       const std::string path = s.dir() + "/memo.txt";
+       if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0644)) return false;
+       if (setxattr(path.c_str(), "trusted.origin", "memo", 4, 0) == 0) return true;
+       *skip = std::string("no trusted attributes here: ") + std::strerror(errno);
        return false;
      },
      true},
@@ -181,6 +215,40 @@ TEST_P(SaveKeepsTheFile, WhatItWas) {
   EXPECT_EQ(AttributesOf(saved), before);
   EXPECT_EQ(Entries(s.dir()), entries) << "nothing is left beside it";
   if (c.check) c.check(s);
+}
+
+// A file written in place that gets shorter is cut to its new length:
+// every name holds the new text byte for byte.
+TEST(SaveInPlace, AShorterTextCutsTheFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  if (!HaveProgram("setpriv")) GTEST_SKIP() << "setpriv not installed";
+  const testusers::ProgramForUser editor(NORVILE_BINARY, kNobody, kNobody);
+  if (editor.path().empty()) GTEST_SKIP() << editor.why();
+  for (const bool as_nobody : {false, true}) {
+    SCOPED_TRACE(as_nobody ? "a colleague's file, saved by nobody" : "a hard link, saved by root");
+    Session s(kXterm);
+    s.WriteFile("memo.txt", "first line\r\nsecond line\r\nthird line\r\n\x1A");
+    std::vector<std::string> argv = {NORVILE_BINARY, "memo.txt"};
+    if (as_nobody) {
+      ASSERT_TRUE(Own(s.dir(), kColleague, kShared, 02775) && Own(s.dir() + "/memo.txt", kColleague, kShared, 0664));
+      argv = {"setpriv",     "--reuid=65534", "--regid=65534", "--groups=" + std::to_string(kShared),
+              editor.path(), "memo.txt"};
+    } else {
+      ASSERT_EQ(link((s.dir() + "/memo.txt").c_str(), (s.dir() + "/other.txt").c_str()), 0);
+    }
+    const ino_t inode = Inode(s.dir() + "/memo.txt");
+    s.StartProgram(argv);
+    ASSERT_TRUE(s.WaitFor(1, 0, "first line")) << s.Screen();
+    s.Send("\x19\x19");  // ^Y twice: two lines go
+    ASSERT_TRUE(s.WaitFor(1, 0, "third line")) << s.Screen();
+    s.Send("\x1bx");
+    EXPECT_EQ(s.WaitExit(), 0) << s.Screen();
+    EXPECT_EQ(s.ReadFile("memo.txt"), "third line\r\n\x1A");
+    if (!as_nobody) {
+      EXPECT_EQ(s.ReadFile("other.txt"), "third line\r\n\x1A");
+    }
+    EXPECT_EQ(Inode(s.dir() + "/memo.txt"), inode) << "written in place";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveKeepsTheFile, ::testing::ValuesIn(kCases), [](const auto& param_info) {

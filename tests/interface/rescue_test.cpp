@@ -70,6 +70,28 @@ TEST(Rescue, AfterAnEditEndedUsesTheHostsView) {
   EXPECT_EQ(f.rig.ReadFile("TEST.SAV"), "xabc\x1A");
 }
 
+// After a fault the text is written as it stands, into the folder opened
+// beforehand, to the first rescue name that is free; what the line
+// buffer holds is not stored then. An unchanged text writes nothing.
+TEST(Rescue, AfterAFaultTheTextAsItStandsGoesToAFreeName) {
+  for (const bool changed : {true, false}) {
+    EditorFixture f("first\r\nsecond\r\n");
+    f.rig.WriteFile("TEST.SAV", "earlier");
+    norvile::PrepareFaultRescue(f.desc);
+    f.rig.Type(changed ? "<Down>^Ynew " : "<Down>");
+    f.rig.Then([&] { norvile::RescueAfterFault(); });
+    f.Edit("");
+    EXPECT_EQ(f.rig.ReadFile("TEST.SAV"), "earlier");
+    EXPECT_EQ(f.rig.Exists("TEST.SA1"), changed);
+    if (changed) {
+      EXPECT_EQ(f.rig.ReadFile("TEST.SA1"), "first\r\n\x1A");
+      struct stat st {};
+      ASSERT_EQ(stat(f.rig.WorkPath("TEST.SA1").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+  }
+}
+
 // Whatever already has a rescue name, in any case, stays as it is: the
 // text goes to the first free name.
 TEST(Rescue, TakesTheFirstFreeNameAndLeavesWhatIsThere) {

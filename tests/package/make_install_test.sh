@@ -15,6 +15,12 @@ for prefix in "" /opt/editors; do
   args=(DESTDIR="$dest" BUILD_DIR="$work/build")
   [ -n "$prefix" ] && args+=(PREFIX="$prefix")
   clean_make -C "$src" install "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install ${args[*]}"; }
+  # A static program that calls the name service warns at its link; the
+  # editor needs none.
+  if grep -q "in statically linked applications" "$work/log"; then
+    grep "in statically linked applications" "$work/log" >&2
+    fail "the static link warns (make install ${args[*]})"
+  fi
 
   p=${prefix:-/usr/local}
   p=${p#/}

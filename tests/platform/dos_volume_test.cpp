@@ -264,6 +264,60 @@ TEST_F(Volume, ReplacingKeepsPermissionsAndSymbolicLinks) {
   EXPECT_EQ(Entries("real"), std::vector<std::string>{"target.txt"});
 }
 
+// The edited file is replaced only while it is the file last read or
+// written: another file under its name is a change (nothing is written),
+// and a link where there was none is never written through, not even when
+// the change is to be overwritten. A link that the file was reached
+// through is followed; a file that is gone is made anew.
+TEST_F(Volume, CreateOverWritesOnlyTheFileItExpects) {
+  enum class Act { kNothing, kRewrite, kSwapForLink, kDelete };
+  const struct {
+    const char* what;
+    bool through_link;  // the name was a link to real.txt when stamped
+    Act act;
+    uint16_t checked, unchecked;  // CreateOver's answer with and without the check
+  } cases[] = {
+      {"unchanged", false, Act::kNothing, pc::kDosOk, pc::kDosOk},
+      {"rewritten by another program", false, Act::kRewrite, pc::kDosFileChanged, pc::kDosOk},
+      {"the name now a link", false, Act::kSwapForLink, pc::kDosFileChanged, pc::kDosAccessDenied},
+      {"reached through a link", true, Act::kNothing, pc::kDosOk, pc::kDosOk},
+      {"deleted", false, Act::kDelete, pc::kDosOk, pc::kDosOk},
+  };
+  for (const auto& c : cases) {
+    for (const bool check : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (check ? ", checked" : ", unchecked"));
+      r.WriteFile("real.txt", "real");
+      r.WriteFile("secret.txt", "secret");
+      if (c.through_link) {
+        ASSERT_EQ(symlink("real.txt", r.WorkPath("m.txt").c_str()), 0);
+      } else {
+        r.WriteFile("m.txt", "old");
+      }
+      const pc::FileStamp stamp = dos().Stamp("m.txt");
+      EXPECT_EQ(stamp.link, c.through_link);
+      if (c.act == Act::kRewrite) r.WriteFile("m.txt", "theirs");
+      if (c.act == Act::kSwapForLink || c.act == Act::kDelete) {
+        ASSERT_EQ(unlink(r.WorkPath("m.txt").c_str()), 0);
+      }
+      if (c.act == Act::kSwapForLink) {
+        ASSERT_EQ(symlink("secret.txt", r.WorkPath("m.txt").c_str()), 0);
+      }
+      uint16_t h;
+      const uint16_t err = dos().CreateOver("m.txt", stamp, check, h);
+      EXPECT_EQ(err, check ? c.checked : c.unchecked);
+      if (err == pc::kDosOk) {
+        uint16_t done;
+        dos().Write(h, reinterpret_cast<const uint8_t*>("new"), 3, done);
+        EXPECT_EQ(dos().Close(h), pc::kDosOk);
+        EXPECT_EQ(r.ReadFile(c.through_link ? "real.txt" : "m.txt"), "new");
+      }
+      EXPECT_EQ(r.ReadFile("secret.txt"), "secret");
+      EXPECT_EQ(dos().OpenHandleCount(), 0);
+      for (const char* name : {"m.txt", "real.txt", "secret.txt"}) unlink(r.WorkPath(name).c_str());
+    }
+  }
+}
+
 TEST_F(Volume, LongNamesCanBeReplaced) {
   const std::string name(250, 'n');
   r.WriteFile(name, "old");

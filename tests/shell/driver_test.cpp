@@ -296,7 +296,7 @@ TEST(Driver, UnixTextModeEndsWithCodeZeroOnlyWhenTheTextIsSaved) {
     }
     EXPECT_EQ(r.RunProgram({"notes"}, kUnix), c.code);
     EXPECT_EQ(r.ReadFile("notes"), c.file);
-    EXPECT_EQ(norvile::ClosingNote(), "");
+    EXPECT_TRUE(norvile::ClosingNotes().empty());
   }
 }
 
