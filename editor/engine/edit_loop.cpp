@@ -59,7 +59,8 @@ void BeginEdit(Engine& e) {
 
 namespace {
 
-void Step(Engine& e) {
+// One command; false when an exit key ends the edit, with its code.
+bool Step(Engine& e, uint16_t& exit_code) {
   if (e.NewWinBottom) TakeNewWindowBottom(e);
   // The cursor never rests inside a tab.
   EnsureLineLoaded(e);
@@ -81,6 +82,7 @@ void Step(Engine& e) {
   e.AwaitingCommand = 1;  // until the command's first key is read
   Command c = ReadCommand(e);
   switch (c.kind) {
+    case Command::kExit: exit_code = c.exit_code; return false;
     case Command::kChar:
       TypeChar(e, c.value);
       break;
@@ -97,6 +99,7 @@ void Step(Engine& e) {
       HandlerFor(c.value)(e);
       break;
   }
+  return true;
 }
 
 // What the edit does on its way out; false when storing the line found no
@@ -124,21 +127,28 @@ bool Finish(Engine& e, uint16_t code, uint16_t& result) {
 uint16_t EditLoop(Engine& e) {
   bool started = false;
   for (;;) {
+    // An exit key read as a command ends the edit without a throw: the
+    // first exception of a run costs the unwinder's set-up, which the
+    // usual way out need not wait for.
+    uint16_t code = 0;
     try {
       if (!started) {
         started = true;
         BeginEdit(e);
       }
-      for (;;) Step(e);
+      while (Step(e, code)) {
+      }
     } catch (AbandonCommand&) {
       // The command ends here; what it changed for a while was put back
       // where it was changed.
+      continue;
     } catch (EndEdit& end) {
-      uint16_t result;
-      if (Finish(e, end.code, result)) {
-        e.Editing = 0;
-        return result;
-      }
+      code = end.code;
+    }
+    uint16_t result;
+    if (Finish(e, code, result)) {
+      e.Editing = 0;
+      return result;
     }
   }
 }

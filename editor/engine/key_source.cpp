@@ -73,7 +73,7 @@ Command ReadCommand(Engine& e) {
     const uint8_t* typed = e.TypedKeys + 1;
     int index = 0;
     int r = LookUpSequence(e.d.ExitKeysPtr, typed, n, index);
-    if (r == 2) EndTheEdit(e, static_cast<uint16_t>(index));
+    if (r == 2) return {Command::kExit, 0, static_cast<uint16_t>(index)};
     if (r == 0) {
       r = LookUpSequence(SecondaryTable(), typed, n, index);
       if (r == 2) return {Command::kCommand, static_cast<uint8_t>(index)};

@@ -13,13 +13,13 @@ bool KeyReady(Engine& e);
 uint8_t ReadKeyByte(Engine& e);
 
 struct Command {
-  enum Kind { kNothing, kChar, kCommand, kPasted } kind;
-  uint8_t value;  // the character (typed or pasted), or the CommandCode
+  enum Kind { kNothing, kChar, kCommand, kPasted, kExit } kind;
+  uint8_t value;           // the character (typed or pasted), or the CommandCode
+  uint16_t exit_code = 0;  // the exit key's place in the host's list
 };
 
-// Reads keys until they make a character, a command or nothing; ends the
-// edit (throws EndEdit) when they match an exit key. A pasted key is a
-// pasted character, whatever it is.
+// Reads keys until they make a character, a command, an exit key or
+// nothing. A pasted key is a pasted character, whatever it is.
 Command ReadCommand(Engine& e);
 
 // Shows TypedKeys at the status line's first column.

@@ -87,7 +87,9 @@ void TypeInto(Engine& e, InputField& f, uint8_t c) {
 Command ReadAnswerKey(Engine& e) {
   e.DisplayEnabled = 0;
   OnScopeEnd display_back([&e] { e.DisplayEnabled = 0xFF; });
-  return ReadCommand(e);
+  const Command c = ReadCommand(e);
+  if (c.kind == Command::kExit) EndTheEdit(e, c.exit_code);
+  return c;
 }
 
 }  // namespace

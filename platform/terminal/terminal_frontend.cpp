@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "platform/charset.h"
 #include "platform/text_chars.h"
@@ -261,7 +262,9 @@ bool TerminalFrontend::Start(std::string& error, bool alternate_screen) {
 
 void TerminalFrontend::Finish(Machine* m) {
   if (!started_) return;
-  if (m) Render(*m, true);
+  // The last picture and the terminal's modes go out together.
+  std::string last_picture;
+  if (m) Render(*m, true, &last_picture);
   const int pc_rows = m ? m->Rows() : 25;
   uint8_t row = static_cast<uint8_t>(pc_rows - 1), col = 0;
   if (m) m->GetCursor(row, col);
@@ -273,14 +276,13 @@ void TerminalFrontend::Finish(Machine* m) {
   ReadRestOfPaste(nullptr);
   // The cursor goes under the PC's cursor, and a line end puts the
   // shell's prompt on the next line, as DOS does after a program.
-  GiveBack(row - top_, col - left_);
+  GiveBack(row - top_, col - left_, std::move(last_picture));
   g_have_saved_modes = 0;
   RemoveHandlers();
   del_curterm(cur_term);
 }
 
-void TerminalFrontend::GiveBack(int row, int col) {
-  std::string out;
+void TerminalFrontend::GiveBack(int row, int col, std::string out) {
   writer_->ResetRegion(out);
   writer_->ResetPen(out);
   const TerminalCaps& caps = writer_->caps();
@@ -561,7 +563,7 @@ int Pan(int first, int cell, int size, int total, int margin) {
 }
 }  // namespace
 
-void TerminalFrontend::Render(Machine& m, bool force) {
+void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
   bool changed = force;
   TakeResize();
   const int mode = m.GetVideoMode();
@@ -611,11 +613,12 @@ void TerminalFrontend::Render(Machine& m, bool force) {
   cursor_row_ = at_row;
   cursor_col_ = at_col;
   if (changed) {
-    std::string out;
+    std::string drawn;
+    std::string& out = into ? *into : drawn;
     const bool had_region = writer_->region_set();
     writer_->Update(frame_, at_row, at_col, visible, out);
     if (writer_->region_set() != had_region) PrepareReset();
-    Write(out);
+    if (!into) Write(out);
   }
   const uint8_t* page = m.VideoMemory(m.DisplaySegment());
   shown_page_.assign(page, page + static_cast<size_t>(m.Rows() * m.Columns() * 2));

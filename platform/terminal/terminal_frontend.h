@@ -84,15 +84,17 @@ class TerminalFrontend : public Frontend {
  private:
   using Clock = std::chrono::steady_clock;
   bool PictureChanged(Machine& m) const;
-  void Render(Machine& m, bool force);
+  // Draws what changed; into a string instead of the terminal when given.
+  void Render(Machine& m, bool force, std::string* into = nullptr);
   Look LookOf(uint16_t cell, bool mono, bool blink) const;
   void ReadInput(Machine& m, int timeout_ms);
   // Acts on SIGTSTP (the terminal given back, the job stopped) and on
   // SIGCONT (the editor's modes set again, everything drawn anew).
   void StopAndContinue(Machine& m);
   // The reset string and the saved modes, the cursor at (row, col) and a
-  // line end: the terminal as the shell is to have it.
-  void GiveBack(int row, int col);
+  // line end: the terminal as the shell is to have it, in one write
+  // behind the bytes given.
+  void GiveBack(int row, int col, std::string out = {});
   // Raw input, and pasted text marked.
   void SetRawModes();
   // Reads a paste that is still arriving to its end: its keys go to m,
