@@ -218,7 +218,9 @@ void ReloadUnchangedLine(Engine& e) {
 
 void StoreUnchangedLine(Engine& e) { e.LineState &= static_cast<uint8_t>(~(kLineLoaded | kLineAsText)); }
 
-bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r) {
+bool PlainBytes(const uint8_t* with, uint8_t r) { return !HasLineCodes(with, r); }
+
+bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, uint8_t r) {
   constexpr uint8_t kAsText = kLineLoaded | kLineAsText;
   // Unix text mode keeps what it loaded to compare: the line is stored.
   if ((e.LineState & kAsText) != kAsText || e.Opt(OptUnixText)) return false;
@@ -227,7 +229,7 @@ bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_
   // line must still be one that a load copies so.
   const uint16_t start = e.CurLineStart;
   const int n = e.LoadedLineLength - 1;  // bytes before the CR
-  return p >= start && end <= start + n && !HasLineCodes(with, r) && n + r - (end - p) <= kLineColumns - 2;
+  return p >= start && end <= start + n && n + r - (end - p) <= kLineColumns - 2;
 }
 
 void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r) {
@@ -239,7 +241,7 @@ void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* 
   ShiftText(e, p, d);
   std::memcpy(e.buf + p, with, r);
   uint8_t* at = e.Line + 1 + (p - start);
-  std::memmove(at + r, at + (end - p), static_cast<size_t>(start + n - end));
+  if (d != 0) std::memmove(at + r, at + (end - p), static_cast<size_t>(start + n - end));
   std::memcpy(at, with, r);
   if (d < 0) std::memset(e.Line + 1 + n + d, ' ', static_cast<size_t>(-d));
   e.LoadedLineLength = static_cast<uint16_t>(n + d + 1);

@@ -25,8 +25,10 @@ void StoreUnchangedLine(Engine& e);
 // Replaces text bytes p..end of such an unchanged line by the r bytes of
 // with, in the text and in the line buffer alike: what storing the line,
 // replacing and loading it again would give. It can where the line stays
-// one that a load copies as it stands (no tab, NUL, CR or LF, not too long).
-bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r);
+// one that a load copies as it stands: with holds no tab, NUL, CR or LF
+// (PlainBytes), and the line is not too long then.
+bool PlainBytes(const uint8_t* with, uint8_t r);
+bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, uint8_t r);
 void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r);
 void StoreLine(Engine& e);
 void StoreLineTo(Engine& e, uint16_t end_col);

@@ -13,7 +13,9 @@ void GoToTextPosition(Engine& e, uint16_t p);
 // the current line changed since the window last followed the cursor:
 // the cursor's new row is counted on from its row instead of from the
 // window's top, which gives the same row. line_unchanged: the line buffer
-// is as it was loaded, so within the line it is neither stored nor loaded.
+// holds the line as the text has it, so within the line it is neither
+// stored nor loaded, and a line loaded as it stands is not stored on
+// leaving it either.
 void GoToLaterTextPosition(Engine& e, uint16_t p, bool line_unchanged);
 void FollowHorizontal(Engine& e);
 void FollowVertical(Engine& e);

@@ -152,7 +152,13 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
   // it again would give the same line buffer.
   const bool same_line = line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText) &&
                          p >= line && p < e.d.TextEnd && LineStartOf(e, p) == line;
-  if (!same_line) StoreLine(e);
+  if (!same_line) {
+    // Leaving such a line, storing it would write the same bytes back.
+    if (line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText))
+      StoreUnchangedLine(e);
+    else
+      StoreLine(e);
+  }
   if (p > e.d.TextEnd - 1) p = static_cast<uint16_t>(e.d.TextEnd - 1);
   // Loading a line too long breaks it, and the position moves on with the
   // text, perhaps into the second part: it is held where it follows. After

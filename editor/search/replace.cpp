@@ -57,19 +57,36 @@ bool Ask(Engine& e) {
 // the cursor goes behind it, and it is replaced in the text and in the line
 // buffer at once. Everything ends as going there, storing the line,
 // replacing and loading the line again would leave it: the window stays,
-// the row is noted for drawing (held) as the load notes it.
-bool ReplaceNextInLine(Engine& e, uint16_t p, uint16_t end, uint16_t pos) {
+// the row is noted for drawing (held) as the load notes it. Over a whole
+// range the line's further matches follow in the same way at once: no
+// picture is asked for between them (one may go out at the next line's
+// first match), and a key typed meanwhile counts as typed after the line.
+// Where the search goes on, or nothing when the match cannot be replaced
+// so.
+std::optional<uint16_t> ReplaceInLoadedLine(Engine& e, uint16_t p, uint16_t end) {
   const InputField& with = e.ReplaceInput;
-  if (!CanReplaceInUnchangedLine(e, p, end, with.Text, with.Length)) return false;
-  e.HeldPosition = pos;
-  e.CursorPtr = static_cast<uint16_t>(1 + std::min(pos - e.CurLineStart, kTooLongColumn - 1));
-  FollowHorizontal(e);
+  if (!PlainBytes(with.Text, with.Length) || !CanReplaceInUnchangedLine(e, p, end, with.Length)) return std::nullopt;
+  const bool whole_range = e.SearchOptions & (kSearchGlobal | kSearchLocal);
+  // The search's quick test: the first byte with bit 20h ignored.
+  const uint8_t first = e.FindInput.Text[0] | 0x20;
+  for (;;) {
+    e.HeldPosition = end;
+    e.CursorPtr = static_cast<uint16_t>(1 + std::min(end - e.CurLineStart, kTooLongColumn - 1));
+    FollowHorizontal(e);
+    ReplaceInUnchangedLine(e, p, end, with.Text, with.Length);
+    p = static_cast<uint16_t>(p + with.Length);
+    if (!whole_range) break;
+    const uint16_t cr = static_cast<uint16_t>(e.CurLineStart + e.LoadedLineLength - 1);
+    uint16_t q = p;
+    while (q < cr && !((e.buf[q] | 0x20) == first && MatchAt(e, q, end))) ++q;
+    if (q >= cr || !CanReplaceInUnchangedLine(e, q, end, with.Length)) break;
+    p = q;
+  }
   e.SetModified();
-  ReplaceInUnchangedLine(e, p, end, with.Text, with.Length);
   RequestRepaint(e, 1);
   e.RedrawFlag = 0xFF;
   DrawCursorRow(e);
-  return true;
+  return p;
 }
 
 }  // namespace
@@ -91,10 +108,11 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
     const bool shown = pc::Pc().FrameDue();
     pc::Pc().HoldFrames(true);
     HoldCursorRow(e, !shown);
-    if (!shown && line_unchanged && !(e.SearchOptions & kSearchBackwards) &&
-        ReplaceNextInLine(e, p, end, pos)) {
-      line_loaded = true;
-      return static_cast<uint16_t>(p + e.ReplaceInput.Length);
+    if (!shown && line_unchanged && !(e.SearchOptions & kSearchBackwards)) {
+      if (const std::optional<uint16_t> next = ReplaceInLoadedLine(e, p, end)) {
+        line_loaded = true;
+        return next;
+      }
     }
     // Forwards, the text before the cursor's line stays as it was.
     if (e.SearchOptions & kSearchBackwards)

@@ -71,8 +71,10 @@ bool MatchAt(Engine& e, uint16_t p, uint16_t& end) {
     if (options & kSearchIgnoreCase) {
       for (int k = 0; k < m; ++k)
         if (!SameLetter(t[k], f[k])) return false;
-    } else if (std::memcmp(t, f, static_cast<size_t>(m)) != 0) {
-      return false;
+    } else {
+      // Find texts are short: a loop costs less than a call of memcmp.
+      for (int k = 0; k < m; ++k)
+        if (t[k] != f[k]) return false;
     }
     stop = static_cast<uint16_t>(p + m);
   }
