@@ -5,6 +5,9 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <cctype>
+#include <cstdlib>
+
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 
@@ -33,6 +36,16 @@ constexpr std::string_view kStandIns =
     "=+><()/~o..vn2# ";  // F0h-FFh
 static_assert(kStandIns.size() == 256);
 
+// A set's name as the C library compares them: letters in lower case and
+// digits, nothing else ("UTF-8" and "utf8", "ISO-8859-1" and "iso88591").
+std::string Normalized(std::string_view codeset) {
+  std::string key;
+  for (char ch : codeset)
+    if (std::isalnum(static_cast<unsigned char>(ch)))
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return key;
+}
+
 bool IsAscii(const char* codeset) {
   return strcasecmp(codeset, "ANSI_X3.4-1968") == 0 || strcasecmp(codeset, "ASCII") == 0 ||
          strcasecmp(codeset, "US-ASCII") == 0;
@@ -43,12 +56,26 @@ Charset g_current;
 }  // namespace
 
 Charset Charset::FromLocale() {
-  // The program itself keeps the locale it runs in; only the user's
-  // character set is asked for.
-  const std::string kept = setlocale(LC_CTYPE, nullptr);
+  // The name the C library would pick for the character type. Most names
+  // say their set (C and POSIX are ASCII, "de_DE.UTF-8"), and then the
+  // locale's data, some hundred kilobytes, is not loaded at all.
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* value = getenv(variable); value && *value) {
+      name = value;
+      break;
+    }
   std::string codeset;
-  if (setlocale(LC_CTYPE, "")) codeset = nl_langinfo(CODESET);
-  setlocale(LC_CTYPE, kept.c_str());
+  if (name.empty() || name == "C" || name == "POSIX") return Charset();
+  if (const size_t dot = name.find('.'); dot != std::string::npos) {
+    codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  } else {
+    // Only the data knows: the program itself keeps the locale it runs
+    // in, only the user's character set is asked for.
+    const std::string kept = setlocale(LC_CTYPE, nullptr);
+    if (setlocale(LC_CTYPE, "")) codeset = nl_langinfo(CODESET);
+    setlocale(LC_CTYPE, kept.c_str());
+  }
   // The C locale names plain ASCII: terminals there show UTF-8 as they
   // always did.
   if (codeset.empty() || IsAscii(codeset.c_str())) return Charset();
@@ -57,11 +84,21 @@ Charset Charset::FromLocale() {
 
 Charset Charset::Named(const std::string& codeset) {
   Charset c;
-  if (strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0) return c;
-  iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return c;
+  const std::string key = Normalized(codeset);
+  if (key == "utf8") return c;
   Charset eight;
   eight.utf8_ = false;
+  // ISO-8859-1 is the first 256 characters of Unicode: no conversion
+  // module of the C library is needed for it.
+  if (key == "iso88591" || key == "latin1") {
+    for (int b = 0; b < 256; ++b) {
+      eight.decode_[static_cast<size_t>(b)] = static_cast<char32_t>(b);
+      eight.encode_.emplace(static_cast<char32_t>(b), static_cast<uint8_t>(b));
+    }
+    return eight;
+  }
+  iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return c;
   bool one_byte_each = true;
   for (int b = 0; b < 256 && one_byte_each; ++b) {
     char in = static_cast<char>(b);

@@ -12,9 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <string_view>
 
 namespace pc {
 namespace {
@@ -107,11 +106,25 @@ bool CarryAttributes(int fd, int old_fd, const struct stat& old) {
 // Whether the mount table has a mount at path (its fifth field, with
 // blanks and backslashes written as octal escapes).
 bool MountedAt(const std::string& path) {
-  std::ifstream table("/proc/self/mountinfo");
-  for (std::string line; std::getline(table, line);) {
-    std::istringstream fields(line);
-    std::string field;
-    for (int i = 0; i < 5; ++i) fields >> field;
+  // Read with plain calls: the C++ streams would bring their locales
+  // into the program.
+  std::string table;
+  if (const int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char chunk[4096];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) table.append(chunk, static_cast<size_t>(n));
+    close(fd);
+  }
+  for (size_t at = 0; at < table.size();) {
+    const size_t end = std::min(table.find('\n', at), table.size());
+    const std::string_view line(table.data() + at, end - at);
+    at = end + 1;
+    size_t from = 0;
+    for (int i = 0; i < 4 && from != std::string_view::npos; ++i) {
+      from = line.find(' ', from);
+      if (from != std::string_view::npos) ++from;
+    }
+    if (from == std::string_view::npos) continue;
+    const std::string field(line.substr(from, line.find(' ', from) - from));
     std::string point;
     for (size_t i = 0; i < field.size(); ++i) {
       if (field[i] == '\\' && i + 3 < field.size()) {
