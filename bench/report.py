@@ -2,7 +2,8 @@
 """Writes the benchmark table: the terminal benchmark's figures (ptybench.py
 JSON) with the editor beside each peer and the ratio, the goals and whether
 this run meets them, and the engine micro-benchmarks (Google Benchmark
-JSON), each as the median with min and max over the runs.
+JSON), each as the median with min and max over the runs; the drawing
+scenarios again for each taller terminal measured.
 
     report.py --pty PTY.json --engine ENGINE.json --out results.md
 """
@@ -40,6 +41,9 @@ ROWS = [
     ("Open, then quit at once (Esc for norvile): first screen, then key to end", lambda r: r["open_quit_ms"], " ms", 1),
     ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
     ("One character typed mid-line: time", lambda r: r["type"]["ms"], " ms", 2),
+    ("Yes typed at a replace question: time until the screen shows the replacement",
+     lambda r: r.get("answer_ms"), " ms", 1),
+    ("A key typed at a \". Press <ESC>\" wait: time until the next picture", lambda r: r.get("press_esc_ms"), " ms", 1),
     ("Cursor down at the last usable row: bytes", lambda r: r.get("scroll", {}).get("bytes"), " B", 0),
     ("Cursor down at the last usable row: lines the window moved", lambda r: r.get("scroll", {}).get("lines"), "", 0),
     ("Page down: bytes per line moved", lambda r: r["page"]["per_line"], " B", 1),
@@ -48,6 +52,17 @@ ROWS = [
     ("Replace every e by o: bytes", lambda r: r.get("replace", {}).get("bytes"), " B", 0),
     ("Peak memory (VmHWM) after start-up", lambda r: r["memory_kb"], " kB", 0),
     ("Peak memory (VmHWM) after replace-all", lambda r: r.get("memory_after_replace_kb"), " kB", 0),
+]
+
+
+# The drawing scenarios in taller terminals.
+TALL_ROWS = [
+    ("Start-up to the first full screen", lambda r: r["startup"]["ms"], " ms", 1),
+    ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
+    ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
+    ("Cursor down at the last usable row: bytes", lambda r: r.get("scroll", {}).get("bytes"), " B", 0),
+    ("Page down: bytes per line moved", lambda r: r["page"]["per_line"], " B", 1),
+    ("Replace every e by o: time", lambda r: r.get("replace", {}).get("ms"), " ms", 1),
 ]
 
 
@@ -62,11 +77,11 @@ def safe(get, r):
         return None
 
 
-def pty_tables(pty):
+def pty_tables(pty, rows=ROWS):
     eds = pty["editors"]
     names = [OURS] + [n for n in eds if n != OURS]
     lines = ["| Scenario | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
-    for title, get, unit, digits in ROWS:
+    for title, get, unit, digits in rows:
         ours = column(eds[OURS], get) if OURS in eds else None
         cells = [fmt(ours, unit, digits)]
         for n in names[1:]:
@@ -77,6 +92,7 @@ def pty_tables(pty):
             cells.append(cell)
         lines.append(f"| {title} | " + " | ".join(cells) + " |")
     idle = [spread(eds[n].get("idle_cpu_percent", [])) for n in names]
+    idle = idle if rows is ROWS else []
     if any(idle):
         lines.append("| Idle CPU over 10 s | " + " | ".join(fmt(s, " %", 2) for s in idle) + " |")
     return "\n".join(lines)
@@ -92,13 +108,13 @@ def goals(pty):
         s = column(eds[name], get)
         return s[0] if s else None
 
-    def beats(get, who=None, or_equal=False):
+    def beats(get, who=None):
         ours = med(OURS, get)
         others = [(n, med(n, get)) for n in (who if who is not None else peers)]
         others = [(n, v) for n, v in others if v is not None]
         if ours is None or not others:
             return None, ours, others
-        return all(ours < v or (or_equal and ours <= v) for _, v in others), ours, others
+        return all(ours < v for _, v in others), ours, others
 
     out = []
 
@@ -107,26 +123,48 @@ def goals(pty):
         mark = "met" if ok else ("not measured" if ok is None else "**not met**")
         best = min(others, key=lambda x: x[1]) if others else None
         detail = f" (ours {ours:.1f}, best peer {best[0]} {best[1]:.1f})" if ours is not None and best else ""
+        if ours is not None and not best:
+            detail = f" (ours {ours:.1f})"
         out.append(f"- {text}: {mark}{detail}")
 
     line("Start-up faster than every peer", beats(lambda r: r["startup"]["ms"]))
-    line("Open, then quit at once: no slower than the fastest peer", beats(lambda r: r["open_quit_ms"], or_equal=True))
+    line("Open, then quit at once faster than every peer", beats(lambda r: r["open_quit_ms"]))
     typed = med(OURS, lambda r: r["type"]["bytes"])
     line("One typed character: at most 24 bytes", (typed is not None and typed <= 24, typed, []))
     line("One-line scroll: fewer bytes than every peer", beats(lambda r: r["scroll"]["bytes"]))
     line("Page down: fewer bytes per line than every peer", beats(lambda r: r["page"]["per_line"]))
     line("Replace-all faster than every peer that can",
          beats(lambda r: r["replace"]["ms"], [n for n in peers if eds[n].get("replace")]))
+    replace_ms = med(OURS, lambda r: r["replace"]["ms"])
+    line("Replace-all at most 1 ms", (replace_ms <= 1.0 if replace_ms is not None else None, replace_ms, []))
     shortest = [u for r in eds[OURS]["runs"] if (u := r.get("replace", {}).get("updates", {}).get("shortest_ms"))]
     if shortest:
         out.append(f"- Terminal updated at most every 30 ms during the replace: "
                    f"{'met' if min(shortest) >= 25 else '**not met**'} (shortest gap between updates "
                    f"{min(shortest):.1f} ms)")
+    for title, key in (("Yes at a replace question", "answer_ms"), ("A key at a Press-Esc wait", "press_esc_ms")):
+        at_once = med(OURS, lambda r: r[key])
+        line(f"{title} shown within one wait of the place (about 50 ms)",
+             (at_once is not None and at_once <= 50 if at_once is not None else None, at_once, []))
     idle = spread(eds[OURS].get("idle_cpu_percent", []))
     if idle:
         line("Idle below 0.1% of one core", (idle[0] < 0.1, idle[0], []))
     line("Peak memory below every peer but e3",
          beats(lambda r: r["memory_kb"], [n for n in peers if not n.startswith("e3")]))
+    line("Peak memory at start-up at most 1500 kB",
+         (lambda m: (m is not None and m <= 1500 if m is not None else None, m, []))(med(OURS, lambda r: r["memory_kb"])))
+    for size, table in pty.get("tall", {}).items():
+        tall = table["editors"]
+        if OURS not in tall:
+            continue
+        tall_peers = [n for n in tall if n != OURS]
+        for title, get, _, _ in TALL_ROWS:
+            who = [n for n in tall_peers if tall[n].get("replace")] if "Replace" in title else tall_peers
+            ours = column(tall[OURS], get)
+            others = [(n, column(tall[n], get)) for n in who]
+            others = [(n, v[0]) for n, v in others if v]
+            ok = all(ours[0] < v for _, v in others) if ours and others else None
+            line(f"{size}: {title.lower()} ahead of every peer", (ok, ours[0] if ours else None, others))
     return "\n".join(out)
 
 
@@ -189,6 +227,10 @@ def main():
     no_replace = [n for n, e in pty["editors"].items() if not e.get("replace")]
     if no_replace:
         text += ["No replace-all answer without questions in: " + ", ".join(no_replace) + ".", ""]
+    for size, table in pty.get("tall", {}).items():
+        text += [f"## In a {size} pseudo-terminal", "",
+                 f"The same text and terminal, {table['runs']} runs each: the drawing scenarios.", "",
+                 pty_tables(table, TALL_ROWS), ""]
     text += ["## Goals in this run", "", goals(pty), ""]
     if engine:
         text += ["## Engine micro-benchmarks (headless, on the same text)", "", engine_table(engine), ""]

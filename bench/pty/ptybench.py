@@ -2,9 +2,10 @@
 """The editor side by side with the editors a user would pick instead, each
 in an 80x25 pseudo-terminal (TERM=xterm-256color, an empty HOME) on the
 same 59,000-byte text: bytes written to the terminal and the time until
-the output is quiet, per scenario, over several runs.
+the output is quiet, per scenario, over several runs; then the drawing
+scenarios again in taller terminals (120x40 and 200x60 unless told).
 
-    ptybench.py --norvile PATH [--runs N] [--json OUT] [--only NAME,...]
+    ptybench.py --norvile PATH [--runs N] [--json OUT] [--only NAME,...] [--tall 120x40,...]
 
 The results (every run's figures) go to OUT as JSON; report.py turns them
 into the table.
@@ -40,7 +41,7 @@ class Editor:
     sent one after the other, each once the editor is quiet again."""
 
     def __init__(self, name, argv, crlf, right, down, page_down, quit, quit_at_once, replace=None,
-                 type_start=(), type_done=(), ticks=False):
+                 type_start=(), type_done=(), ticks=False, answer=None, press_esc=None):
         self.name = name
         self.argv = argv          # the program and its options; the file name follows
         self.crlf = crlf          # takes CR LF lines (or shows CR as ^M)
@@ -50,6 +51,11 @@ class Editor:
         self.quit = quit          # keys that end it without saving
         self.quit_at_once = quit_at_once  # keys that end it while the text is unchanged
         self.replace = replace    # (keys up to the last, the last key), or None
+        # (keys up to a replace question at the text's first e, the key that
+        # answers yes), or None
+        self.answer = answer
+        # (keys up to a wait for Esc after a message, the key), or None
+        self.press_esc = press_esc
         self.type_start = type_start  # keys that enter a typing mode before the typed character
         self.type_done = type_done    # and that leave it after
         # The editor shows a clock: a measured key is typed just after it
@@ -63,17 +69,21 @@ class Editor:
 def editors(norvile):
     return [
         Editor("norvile", [norvile], True, b"\x04", b"\x18", b"\x03", [b"\x1b", b"n"], b"\x1b",
-               replace=([b"\x11\x01", b"e\r", b"o\r", b"GN"], b"\r"), ticks=True),
+               replace=([b"\x11\x01", b"e\r", b"o\r", b"GN"], b"\r"), ticks=True,
+               answer=([b"\x11\x01", b"e\r", b"o\r", b"\r"], b"y"),
+               press_esc=([b"\x11\x06", b"zqxj\r", b"\r"], b"\x1b")),
         Editor("nano", ["nano"], True, b"\x06", b"\x0e", b"\x16", [b"\x18", b"n"], b"\x18",
-               replace=([b"\x1br", b"e\r", b"o\r"], b"a")),
+               replace=([b"\x1br", b"e\r", b"o\r"], b"a"), answer=([b"\x1br", b"e\r", b"o\r"], b"y")),
         Editor("vim --clean", ["vim", "--clean"], True, b"l", b"j", b"\x06", [b"\x1b", b":qa!\r"], b":qa!\r",
-               replace=([b":%s/e/o/g"], b"\r"), type_start=[b"i"], type_done=[b"\x1b"]),
+               replace=([b":%s/e/o/g"], b"\r"), type_start=[b"i"], type_done=[b"\x1b"],
+               answer=([b":%s/e/o/gc\r"], b"y")),
         Editor("jstar", ["jstar"], True, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"], b"\x0bq",
-               replace=([b"\x11\x01", b"e\r", b"\r", b"o\r"], b"r")),
+               replace=([b"\x11\x01", b"e\r", b"\r", b"o\r"], b"r"),
+               answer=([b"\x11\x01", b"e\r", b"\r", b"o\r"], b"y")),
         # Its find and replace has no "all" answer in this key set.
         Editor("e3ws", ["e3ws"], False, b"\x04", b"\x18", b"\x03", [b"\x0bq", b"y"], b"\x0bq"),
         Editor("mg", ["mg"], False, b"\x06", b"\x0e", b"\x16", [b"\x18\x03", b"yes\r"], b"\x18\x03",
-               replace=([b"\x1b%", b"e\r", b"o\r"], b"!")),
+               replace=([b"\x1b%", b"e\r", b"o\r"], b"!"), answer=([b"\x1b%", b"e\r", b"o\r"], b"y")),
     ]
 
 
@@ -114,28 +124,32 @@ def answer(reads, t0):
 
 
 class Run:
-    def __init__(self, ed, workdir, home):
+    def __init__(self, ed, workdir, home, size=(25, 80)):
         self.ed = ed
         name = "text.txt"
         with open(os.path.join(workdir, name), "wb") as f:
             f.write(sample_text(crlf=ed.crlf))
         env = {"TERM": "xterm-256color", "HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
-        self.s = Session(ed.argv + [name], workdir, env)
+        self.s = Session(ed.argv + [name], workdir, env, *size)
 
     def keys(self, seq):
         for k in seq:
             self.s.send(k)
             self.s.quiet(SETTLE_S)
 
-    def measure(self, key):
-        """Sends key once the editor is quiet; bytes written and seconds to
-        the last of them, and the reads (time from the key, bytes)."""
+    def settle(self):
         s = self.s
         s.quiet(SETTLE_S)
         if self.ed.ticks:
             s.wait_output(3.0)
             s.quiet(0.02)
+
+    def measure(self, key):
+        """Sends key once the editor is quiet; bytes written and seconds to
+        the last of them, and the reads (time from the key, bytes)."""
+        s = self.s
+        self.settle()
         i0 = len(s.reads)
         t0 = time.monotonic()
         s.send(key)
@@ -143,6 +157,15 @@ class Run:
         reads = []
         reads = answer(s.reads[i0:], t0)
         return sum(n for _, n in reads), (reads[-1][0] if reads else 0.0), reads
+
+    def until(self, key, done, limit_s=2.0):
+        """Sends key once the editor is quiet: the seconds until the screen
+        shows what done() looks for, or None."""
+        self.settle()
+        t0 = time.monotonic()
+        self.s.send(key)
+        t = self.s.wait_until(done, limit_s)
+        return t - t0 if t is not None else None
 
     def startup(self):
         s = self.s
@@ -154,16 +177,16 @@ class Run:
         self.s.close()
 
 
-def scroll_presses(ed, base):
+def scroll_presses(ed, base, size=(25, 80)):
     """How many cursor-down keys from the first line make the window
     scroll: the last is the one at the window's last usable row."""
     with tempfile.TemporaryDirectory(dir=base) as work:
         home = os.path.join(work, "home")
         os.mkdir(home)
-        run = Run(ed, os.path.join(work), home)
+        run = Run(ed, os.path.join(work), home, size)
         try:
             run.startup()
-            for n in range(1, 40):
+            for n in range(1, size[0] + 15):
                 run.keys([ed.down])
                 if top_line(run.s.screen) not in (0, None):
                     return n
@@ -172,17 +195,21 @@ def scroll_presses(ed, base):
             run.close()
 
 
-def one_run(ed, base, presses):
+def one_run(ed, base, presses, size=(25, 80)):
+    """Every scenario in one session; in a taller terminal (size) the
+    drawing ones only."""
     r = {}
+    full = size == (25, 80)
     with tempfile.TemporaryDirectory(dir=base) as work:
         home = os.path.join(work, "home")
         os.mkdir(home)
-        run = Run(ed, work, home)
+        run = Run(ed, work, home, size)
         s = run.s
         try:
             nbytes, secs, ok = run.startup()
             r["startup"] = {"bytes": nbytes, "ms": secs * 1000 if secs is not None else None, "ok": ok}
-            r["memory_kb"] = s.status_kb("VmHWM")
+            if full:
+                r["memory_kb"] = s.status_kb("VmHWM")
 
             run.keys([ed.right * MIDDLE, *ed.type_start])
             nbytes, secs, _ = run.measure(b"x")
@@ -214,7 +241,10 @@ def one_run(ed, base, presses):
                 nbytes, secs, reads = run.measure(last)
                 r["replace"] = {"bytes": nbytes, "ms": secs * 1000, "ok": shows_replaced(s.screen),
                                 "updates": updates(reads)}
-                r["memory_after_replace_kb"] = s.status_kb("VmHWM")
+                if full:
+                    r["memory_after_replace_kb"] = s.status_kb("VmHWM")
+            if not full:
+                return r
 
             t0 = time.monotonic()
             run.keys(ed.quit[:1])
@@ -252,6 +282,33 @@ def open_then_quit(ed, base):
         return (secs + time.monotonic() - t0) * 1000
 
 
+def answers(ed, base):
+    """Milliseconds from a yes typed at a replace question at the text's
+    first e to the screen showing that e replaced, and from a key typed
+    at a wait for Esc to the picture without the message."""
+    out = {}
+    with session(ed, base) as run:
+        run.startup()
+        screen = run.s.screen
+        if ed.answer:
+            prep, key = ed.answer
+            replaced = LINES[0].replace("e", "o", 1)[:MIDDLE]
+            run.keys(prep)
+            secs = run.until(key, lambda: any(screen.text(r).startswith(replaced) for r in range(screen.rows)))
+            out["answer_ms"] = secs * 1000 if secs is not None else None
+        if ed.press_esc:
+            run.keys([b"\x15"])  # ^U: the replace request ends
+            prep, key = ed.press_esc
+            run.keys(prep)
+
+            def message():
+                return any("Press <ESC>" in screen.text(r) for r in range(screen.rows))
+            if message():
+                secs = run.until(key, lambda: not message())
+                out["press_esc_ms"] = secs * 1000 if secs is not None else None
+    return out
+
+
 def updates(reads, gap_s=0.004):
     """The output of a long run as bursts: their number and the shortest
     time from one burst's start to the next while the run goes on (the
@@ -283,14 +340,16 @@ def main():
     ap.add_argument("--json")
     ap.add_argument("--only", default="")
     ap.add_argument("--no-idle", action="store_true")
+    ap.add_argument("--tall", default="120x40,200x60", help="taller terminals, COLSxROWS, or none")
     args = ap.parse_args()
+    tall = [tuple(int(x) for x in t.split("x"))[::-1] for t in args.tall.split(",") if "x" in t]
 
     eds = editors(os.path.abspath(args.norvile))
     if args.only:
         wanted = args.only.split(",")
         eds = [e for e in eds if e.name.split()[0] in wanted]
     result = {"runs": args.runs, "editors": {}, "skipped": [], "norvile": args.norvile,
-              "load": " ".join(f"{x:.1f}" for x in os.getloadavg())}
+              "load": " ".join(f"{x:.1f}" for x in os.getloadavg()), "tall": {}}
     present = []
     for ed in eds:
         if ed.available():
@@ -307,9 +366,22 @@ def main():
             for i in range(args.runs):
                 runs.append(one_run(ed, base, presses))
                 runs[-1]["open_quit_ms"] = open_then_quit(ed, base)
+                runs[-1].update(answers(ed, base))
                 print(f"{ed.name} run {i + 1}: " + summary(runs[-1]), file=sys.stderr)
             result["editors"][ed.name] = {"runs": runs, "scroll_presses": presses, "crlf": ed.crlf,
                                           "replace": ed.replace is not None}
+        # The drawing scenarios again in taller terminals, in fewer runs.
+        tall_runs = max(1, (args.runs + 1) // 2)
+        for rows, cols in tall:
+            name = f"{cols}x{rows}"
+            result["tall"][name] = {"runs": tall_runs, "editors": {}}
+            for ed in present:
+                presses = scroll_presses(ed, base, (rows, cols))
+                runs = [one_run(ed, base, presses, (rows, cols)) for _ in range(tall_runs)]
+                for i, r in enumerate(runs):
+                    print(f"{ed.name} {name} run {i + 1}: " + summary(r), file=sys.stderr)
+                result["tall"][name]["editors"][ed.name] = {"runs": runs, "scroll_presses": presses,
+                                                            "replace": ed.replace is not None}
         if not args.no_idle:
             # Idle editors do not disturb each other: they are measured side by side.
             idle = {ed.name: [] for ed in present}
@@ -340,7 +412,11 @@ def summary(r):
             v = r[k]
             ms = f"{v['ms']:.1f}ms" if v.get("ms") is not None else "-"
             parts.append(f"{k} {v['bytes']}B {ms}{'' if v.get('ok') else ' (!)'}")
-    parts.append(f"hwm {r.get('memory_kb')}kB")
+    for k in ("answer_ms", "press_esc_ms"):
+        if r.get(k) is not None:
+            parts.append(f"{k} {r[k]:.1f}")
+    if "memory_kb" in r:
+        parts.append(f"hwm {r.get('memory_kb')}kB")
     return ", ".join(parts)
 
 

@@ -1,5 +1,5 @@
-"""One editor in an 80x25 pseudo-terminal: start it, type at it, and see
-how many bytes it writes and when, and what its screen shows."""
+"""One editor in a pseudo-terminal (80x25 unless told): start it, type at
+it, and see how many bytes it writes and when, and what its screen shows."""
 import errno
 import fcntl
 import os
@@ -23,10 +23,10 @@ def _take_terminal():
 
 
 class Session:
-    def __init__(self, argv, cwd, env):
+    def __init__(self, argv, cwd, env, rows=ROWS, cols=COLS):
         self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        self.screen = Screen(ROWS, COLS)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        self.screen = Screen(rows, cols)
         self.total = 0
         self.reads = []  # (time, byte count) of every read that gave data
         self.ended = False
@@ -73,6 +73,15 @@ class Session:
                 return True
             if self.pump(min(quiet_s, 0.05)):
                 last = time.monotonic()
+
+    def wait_until(self, done, limit_s):
+        """Reads until done() holds after a read; the time of that read, or
+        None when it did not within limit_s."""
+        end = time.monotonic() + limit_s
+        while time.monotonic() < end:
+            if self.pump(min(0.05, end - time.monotonic())) and done():
+                return self.reads[-1][0]
+        return None
 
     def wait_output(self, limit_s):
         """Waits for the next output; False when none came in limit_s."""
