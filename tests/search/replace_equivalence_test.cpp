@@ -101,6 +101,13 @@ TEST_P(QuietReplace, EndsAsTheRunThatDrawsEveryMatch) {
 }
 
 const std::string kLong = Text(60);
+// Lines of 230 columns that a longer replacement takes past the line
+// buffer's room part of the way along.
+const std::string kNearlyFull = [] {
+  std::string t;
+  for (int i = 0; i < 30; ++i) t += std::string(200 + i % 3, 'a') + " every seen eel here keeps e\r\n";
+  return t;
+}();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuietReplace,
@@ -115,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ACountFromTheMiddle", kLong, "^X^X^X^X" + Replace("e", "ee", "40N")},
         Case{"InTheBlock", kLong, Replace("e", "o", "LN"), 700, 2400},
         Case{"MatchesOnlyFarRight", kLong, Replace("keeps memo", "K", "GN")},
-        Case{"AShortText", "ever\r\nseen\r\n", Replace("e", "o", "GN")}),
+        Case{"AShortText", "ever\r\nseen\r\n", Replace("e", "o", "GN")},
+        Case{"LinesGrowingPastTheirRoom", kNearlyFull, Replace("e", "xyz", "GN")}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
