@@ -360,28 +360,34 @@ def main():
 
     base = tempfile.mkdtemp(prefix="norvile-ptybench-")
     try:
+        # Round after round, each editor once in every round: the machine's
+        # load changes over the minutes of a run, and each round meets all
+        # the editors alike.
+        presses = {ed.name: scroll_presses(ed, base) for ed in present}
+        runs = {ed.name: [] for ed in present}
+        for i in range(args.runs):
+            for ed in present:
+                r = one_run(ed, base, presses[ed.name])
+                r["open_quit_ms"] = open_then_quit(ed, base)
+                r.update(answers(ed, base))
+                runs[ed.name].append(r)
+                print(f"{ed.name} run {i + 1}: " + summary(r), file=sys.stderr)
         for ed in present:
-            presses = scroll_presses(ed, base)
-            runs = []
-            for i in range(args.runs):
-                runs.append(one_run(ed, base, presses))
-                runs[-1]["open_quit_ms"] = open_then_quit(ed, base)
-                runs[-1].update(answers(ed, base))
-                print(f"{ed.name} run {i + 1}: " + summary(runs[-1]), file=sys.stderr)
-            result["editors"][ed.name] = {"runs": runs, "scroll_presses": presses, "crlf": ed.crlf,
-                                          "replace": ed.replace is not None}
+            result["editors"][ed.name] = {"runs": runs[ed.name], "scroll_presses": presses[ed.name],
+                                          "crlf": ed.crlf, "replace": ed.replace is not None}
         # The drawing scenarios again in taller terminals, in fewer runs.
         tall_runs = max(1, (args.runs + 1) // 2)
         for rows, cols in tall:
             name = f"{cols}x{rows}"
-            result["tall"][name] = {"runs": tall_runs, "editors": {}}
-            for ed in present:
-                presses = scroll_presses(ed, base, (rows, cols))
-                runs = [one_run(ed, base, presses, (rows, cols)) for _ in range(tall_runs)]
-                for i, r in enumerate(runs):
-                    print(f"{ed.name} {name} run {i + 1}: " + summary(r), file=sys.stderr)
-                result["tall"][name]["editors"][ed.name] = {"runs": runs, "scroll_presses": presses,
-                                                            "replace": ed.replace is not None}
+            presses = {ed.name: scroll_presses(ed, base, (rows, cols)) for ed in present}
+            runs = {ed.name: [] for ed in present}
+            for i in range(tall_runs):
+                for ed in present:
+                    runs[ed.name].append(one_run(ed, base, presses[ed.name], (rows, cols)))
+                    print(f"{ed.name} {name} run {i + 1}: " + summary(runs[ed.name][-1]), file=sys.stderr)
+            result["tall"][name] = {"runs": tall_runs, "editors": {
+                ed.name: {"runs": runs[ed.name], "scroll_presses": presses[ed.name], "replace": ed.replace is not None}
+                for ed in present}}
         if not args.no_idle:
             # Idle editors do not disturb each other: they are measured side by side.
             idle = {ed.name: [] for ed in present}
