@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "platform/charset.h"
@@ -88,14 +88,24 @@ FileStamp StampOf(const struct stat& st, bool link) {
 // read from /etc/passwd: the name service's lookup cannot be linked into
 // a static program.
 std::string PasswdField(uid_t uid, int field) {
-  std::ifstream passwd("/etc/passwd");
-  for (std::string line; std::getline(passwd, line);) {
+  // Plain reads: the C++ streams would bring their locales into the program.
+  std::string passwd;
+  if (const int fd = open("/etc/passwd", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char chunk[4096];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) passwd.append(chunk, static_cast<size_t>(n));
+    close(fd);
+  }
+  const std::string id = std::to_string(uid);
+  for (size_t start = 0; start < passwd.size();) {
+    const size_t end = std::min(passwd.find('\n', start), passwd.size());
+    const std::string line = passwd.substr(start, end - start);
+    start = end + 1;
     std::vector<std::string> fields;
     size_t at = 0;
     for (size_t colon; (colon = line.find(':', at)) != std::string::npos; at = colon + 1)
       fields.push_back(line.substr(at, colon - at));
     fields.push_back(line.substr(at));
-    if (fields.size() == 7 && fields[2] == std::to_string(uid)) return fields[static_cast<size_t>(field)];
+    if (fields.size() == 7 && fields[2] == id) return fields[static_cast<size_t>(field)];
   }
   return {};
 }
