@@ -28,6 +28,21 @@ struct Printed {
   }
 };
 
+// A sentence as one name: its letters and digits, each word begun with a
+// capital ("a bind-mounted file" is ABindmountedFile).
+struct Sentence {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::string name;
+    bool word_start = true;
+    for (const unsigned char c : ::testing::PrintToString(info.param)) {
+      if (std::isalnum(c)) name += static_cast<char>(word_start ? std::toupper(c) : c);
+      word_start = c == ' ';
+    }
+    return name;
+  }
+};
+
 // A name, a path or typed keys, their other characters spelt out:
 // "a b.txt" is aBlankbDottxt, "^K<F7>" CtrlKF7.
 struct Spelled {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "../file_attributes.h"
 #include "../other_user.h"
+#include "../case_names.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -251,16 +251,7 @@ TEST(SaveInPlace, AShorterTextCutsTheFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveKeepsTheFile, ::testing::ValuesIn(kCases), [](const auto& param_info) {
-  std::string name;
-  bool word_start = true;
-  for (const char* p = param_info.param.what; *p; ++p) {
-    const unsigned char ch = static_cast<unsigned char>(*p);
-    if (std::isalnum(ch)) name += static_cast<char>(word_start ? std::toupper(ch) : ch);
-    word_start = *p == ' ';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, SaveKeepsTheFile, ::testing::ValuesIn(kCases), testnames::Sentence());
 
 }  // namespace
 }  // namespace e2e

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include <ostream>
 
 #include "../other_user.h"
+#include "../case_names.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -203,16 +203,7 @@ TEST_P(SwappedName, NeverHasTheLinksTargetWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SwappedName, ::testing::ValuesIn(kSwapCases), [](const auto& param_info) {
-  std::string name;
-  bool word_start = true;
-  for (const char* p = param_info.param.what; *p; ++p) {
-    const unsigned char ch = static_cast<unsigned char>(*p);
-    if (std::isalnum(ch)) name += static_cast<char>(word_start ? std::toupper(ch) : ch);
-    word_start = *p == ' ';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, SwappedName, ::testing::ValuesIn(kSwapCases), testnames::Sentence());
 
 // Another program rewrites the file as soon as a save has renamed the new
 // contents into place (before the save has even flushed the folder): the
