@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "editor/engine/descriptor.h"
 
@@ -23,6 +24,8 @@ struct InputField {
   uint8_t MaxLength;
   uint8_t Length;
   uint8_t Text[65];  // MaxLength characters and the terminator
+
+  bool operator==(const InputField&) const = default;
 };
 
 // Attribute indexes of ActiveAttrs.
@@ -37,37 +40,54 @@ enum : uint8_t { kMessageHeld = 0x01, kLineLoaded = 0x02, kLineAsText = 0x04 };
 struct Engine;
 using Handler = void (*)(Engine&);
 
-struct Engine {
-  // Copies taken at every entry.
+// The state is a set of records, so that a record can be named, copied
+// and compared as a whole while every field keeps its plain name.
+//
+// The document, what an undo snapshot would keep: TextPositions (the
+// markers and the search range among them), LineBufferState and
+// PositionHistory, with the block, the text's end and ModifiedFlags of d.
+// The screen, how the document is shown: WindowState, StatusLineState and
+// VideoState. The rest is neither: the host's records, the edit loop's
+// place, the prompts' remembered answers, the running search and the keys.
+
+// What the host gave: its records as taken in at every entry, the text
+// buffer, and the word delimiters of the installation area.
+struct HostState {
   EditorDescriptor d;
   EditorSetup setup;
   ScreenSetup screen;
   uint8_t* buf;  // the text buffer; positions below are offsets into it
+  const uint8_t* DelimiterList;
+};
 
-  // Text positions (absolute).
+// Positions in the text (absolute) that follow every change of its length.
+struct TextPositions {
   uint16_t CurLineStart;
   uint16_t WindowTopLine;
   uint16_t Marker[4];
   uint16_t SearchRangeBegin;
   uint16_t SearchRangeEnd;
-  uint16_t SearchPos;
-  uint16_t StatusLineStart;  // line whose number the status line shows; 0 = recount
   // A position that a command keeps while it loads or stores a line: it
   // follows the changes of the text as the tracked positions do.
   uint16_t HeldPosition;
 
-  // Current line: Line[1..250] is the LineBuffer, Line[251..252] its tail.
+  bool operator==(const TextPositions&) const = default;
+};
+
+// The current line and how it came from the text.
+struct LineBufferState {
+  // Line[1..250] is the LineBuffer, Line[251..252] its tail.
   uint8_t Line[253];
   uint16_t CursorPtr;
   uint16_t LoadedLineLength;
   uint16_t LineBlockBegin;
   uint16_t LineBlockEnd;
-  uint8_t LineBlockFlags;
+  uint8_t LineBlockFlags;  // 1: the block begins in the line (at LineBlockBegin), 2: ends
   uint16_t TabStartPtr;
-  uint8_t WordRightFromEnd;
-  uint8_t LineOverflow;  // an opened column pushed content past column 248
-  uint8_t LineTooLong;   // the buffer holds the first 250 columns of a line still to be broken
-                         // (in Unix text mode: of a line that is left alone)
+  uint8_t WordRightFromEnd;  // the word right started at the line's end
+  uint8_t LineOverflow;      // an opened column pushed content past column 248
+  uint8_t LineTooLong;       // the buffer holds the first 250 columns of a line still to be broken
+                             // (in Unix text mode: of a line that is left alone)
   // The column behind the line's last byte, trailing blanks included (for
   // Unix text mode, where they stay), and whether a bare LF ended the line.
   uint16_t LineEndCol;
@@ -75,86 +95,137 @@ struct Engine {
   // Unix text mode: the line as it was loaded, to store it only if changed.
   uint8_t LoadedLine[kLineColumns];
   uint16_t LoadedEndCol;
+  uint8_t LineState;  // LineState bits; kMessageHeld is the status line's
 
-  // PositionHistory: pair 0 is (CurLineStart, CursorPtr).
+  bool operator==(const LineBufferState&) const = default;
+};
+
+// The two places before the current one; pair 0 is (CurLineStart, CursorPtr).
+struct PositionHistory {
   uint16_t PrevLineStart;
   uint16_t PrevCursorPtr;
   uint16_t Prev2LineStart;
   uint16_t Prev2CursorPtr;
 
-  // Window.
+  bool operator==(const PositionHistory&) const = default;
+};
+
+// The text window: where the cursor is in it and what is to be drawn again.
+struct WindowState {
   uint16_t HScroll;
   uint8_t CursorRow;
   uint8_t CursorCol;
   uint8_t WinLastCol;
   uint8_t WinLastRow;
   uint16_t RepaintFromRow;
-  uint8_t DrawFromLineBuf;
   uint8_t RedrawFlag;
   uint8_t ScrollHint;
-  uint8_t SavedOutWin[4];
   uint16_t WindowOffset;  // video-memory offset of the window's top-left cell
+  uint8_t NewWinBottom;   // nonzero: the window's last row from the next command on
+  // Text rows that a message longer than the status line ran into; the
+  // edit loop draws them again once the message is done.
+  uint8_t MessageRows;
+  uint8_t CursorRowHeld;  // the cursor row's drawing is noted, not done (HoldCursorRow)
 
-  // Status line.
+  bool operator==(const WindowState&) const = default;
+};
+
+// What the status line shows.
+struct StatusLineState {
   uint8_t StatusDrawn;
   uint16_t ShownColumn;
   uint8_t PrefixWidth;
+  uint16_t StatusLineStart;  // line whose number the status line shows; 0 = recount
 
-  uint8_t LineState;
-  uint8_t Editing;  // set while Edit runs
+  bool operator==(const StatusLineState&) const = default;
+};
+
+// Where the edit loop is.
+struct EditLoopState {
+  uint8_t Editing;          // set while Edit runs
   uint8_t AwaitingCommand;  // the edit loop waits for the first key of a command
-  uint8_t NewWinBottom;     // nonzero: the window's last row from the next command on
-  uint8_t TypedKeys[4];  // count, then up to three keys
 
+  bool operator==(const EditLoopState&) const = default;
+};
+
+// The prompts: their remembered answers, the path made of the last block
+// file name, and the input line's own state.
+struct PromptState {
   InputField FindInput;
   InputField ReplaceInput;
   InputField OptionsInput;
   InputField FileNameInput;
   char BlockFilePath[256];
-  uint16_t BlockWork[3];
-
-  uint8_t DisplayEnabled;
   uint8_t FirstKey;
   uint16_t FieldEnd;
-  const uint8_t* DelimiterList;
+
+  bool operator==(const PromptState&) const = default;
+};
+
+// The running search: its options, the matches still to skip, where it is.
+struct SearchState {
   uint16_t SearchOptions;
   uint16_t SearchCount;
+  uint16_t SearchPos;
 
-  // Video.
+  bool operator==(const SearchState&) const = default;
+};
+
+// The display: video memory, attributes, the output window and its writer.
+struct VideoState {
+  uint8_t DisplayEnabled;
   uint16_t VideoSeg;
   uint8_t BytesPerRow;
-  uint8_t Retrace;
+  uint8_t Retrace;  // FFh: wait for the retrace around every cell
   uint8_t VideoMode;
   uint8_t ActiveAttrs[4];
   uint8_t CurAttr;
   uint8_t CurAttrIndex;
   uint8_t OutWin[4];  // left, top, right, bottom (screen coordinates)
+  uint8_t SavedOutWin[4];
   uint8_t DrawRow;
   uint8_t RowImage[160];
-
-  // Keyboard and output routine slots.
   void (*WriteCharSlot)(Engine&, uint8_t);
+
+  bool operator==(const VideoState&) const = default;
+};
+
+// The keyboard: the keys of the command being read and the routine slots.
+struct KeyState {
+  uint8_t TypedKeys[4];  // count, then up to three keys
   bool (*KeyAvailableSlot)(Engine&);
   uint8_t (*ReadKeySlot)(Engine&);
   uint8_t PendingScan;
   uint8_t LastLockBits;
   uint8_t KeyPasted;  // the key byte read last came in a paste
 
-  uint8_t Scratch[8];
+  bool operator==(const KeyState&) const = default;
+};
 
-  // Text rows that a message longer than the status line ran into; the
-  // edit loop draws them again once the message is done.
-  uint8_t MessageRows;
-
-  // The cursor row's drawing is noted, not done (HoldCursorRow).
-  uint8_t CursorRowHeld;
-
+struct Engine : HostState,
+                TextPositions,
+                LineBufferState,
+                PositionHistory,
+                WindowState,
+                StatusLineState,
+                EditLoopState,
+                PromptState,
+                SearchState,
+                VideoState,
+                KeyState {
   // The text byte at absolute position p.
   uint8_t& at(uint16_t p) { return buf[p]; }
   bool Opt(uint16_t bit) const { return (d.EditOptions & bit) != 0; }
   void SetModified() { d.ModifiedFlags |= 1; }
 };
 
+// The state lives in the bytes of the text buffer and a record is copied
+// whole: none may own anything.
+template <class... Records>
+constexpr bool kTriviallyCopyable = (std::is_trivially_copyable_v<Records> && ...);
+static_assert(
+    kTriviallyCopyable<HostState, TextPositions, LineBufferState, PositionHistory, WindowState, StatusLineState,
+                       EditLoopState, PromptState, SearchState, VideoState, KeyState, Engine>);
 static_assert(sizeof(Engine) <= kTextBase, "the working state must fit below the text");
 
 // Thrown to abandon the running command: the edit loop starts a new step.

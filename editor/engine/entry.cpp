@@ -76,7 +76,6 @@ uint16_t Init(EditorDescriptor* host) {
     e.HScroll = 0;
     e.CursorRow = e.CursorCol = 0;
     e.LineBlockFlags = 0;
-    e.DrawFromLineBuf = 0;
     e.ScrollHint = 0;
     e.PrefixWidth = 0;
     e.StatusDrawn = 0;
