@@ -103,8 +103,8 @@ bool StoreEndsForUnixLine(Engine& e, uint16_t& end_col) {
 // row shows the same.
 bool LoadedPlainLine(Engine& e) {
   FollowHorizontal(e);
-  bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow;
-  e.RedrawFlag = 0xFF;
+  bool repaint = e.RedrawFlag || e.RepaintFromRow <= e.CursorRow;
+  e.RedrawFlag = true;
   return repaint;
 }
 
@@ -112,8 +112,8 @@ bool LoadedPlainLine(Engine& e) {
 
 bool LoadLine(Engine& e) {
   e.LineState = static_cast<uint8_t>((e.LineState | kLineLoaded) & ~kLineAsText);
-  e.LineTooLong = 0;
-  e.LineEndsInLf = 0;
+  e.LineTooLong = false;
+  e.LineEndsInLf = false;
   e.LoadedLineLength = 0;
   e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
   e.LineBlockFlags = 0;
@@ -153,7 +153,7 @@ bool LoadLine(Engine& e) {
     }
     if (b == 0x0A) {
       e.LineEndCol = col;
-      e.LineEndsInLf = 1;
+      e.LineEndsInLf = true;
       shown_otherwise = true;  // its row shows the LF as J
       // Without a CR to take the 250th column, 249 columns are too long too.
       if (col > kTooLongColumn) too_long = true;
@@ -170,13 +170,13 @@ bool LoadLine(Engine& e) {
   if (too_long && e.Opt(OptUnixText)) {
     // Never broken behind the user's back: shown as far as the line
     // buffer goes, and left alone (the commands that change it refuse).
-    e.LineTooLong = 1;
-    e.LineEndsInLf = 0;
+    e.LineTooLong = true;
+    e.LineEndsInLf = false;
     e.LineEndCol = kLineColumns;
   } else if (too_long) {
     // Should the break find no room, the line stays loaded as it is: the
     // store then gives back exactly what was read, so nothing is lost.
-    e.LineTooLong = 1;
+    e.LineTooLong = true;
     TakeMessageLine(e, true);
     WriteError(e, "Line too long - CR inserted");
     PressEsc(e);
@@ -202,8 +202,8 @@ bool LoadLine(Engine& e) {
     if (bound != kAfterLine && bound > end) shown_otherwise = true;
   RememberLoadedLine(e);
   FollowHorizontal(e);
-  bool repaint = e.RedrawFlag != 0 || e.RepaintFromRow <= e.CursorRow || shown_otherwise;
-  e.RedrawFlag = 0xFF;
+  bool repaint = e.RedrawFlag || e.RepaintFromRow <= e.CursorRow || shown_otherwise;
+  e.RedrawFlag = true;
   return repaint;
 }
 
@@ -318,7 +318,7 @@ void OpenColumn(Engine& e, uint16_t col) {
   // In Unix text mode trailing blanks in column 248 are content as well.
   if (e.Line[kLastContentColumn] != ' ' ||
       (e.Opt(OptUnixText) && col < e.LineEndCol && e.LineEndCol > kLastContentColumn))
-    e.LineOverflow = 1;
+    e.LineOverflow = true;
   std::memmove(e.Line + col + 1, e.Line + col, static_cast<size_t>(kLastContentColumn - col + 1));
   e.Line[kTooLongColumn] = ' ';
   e.LineEndCol = static_cast<uint16_t>(std::min<int>(std::max(e.LineEndCol, col) + 1, kTooLongColumn));

@@ -29,7 +29,7 @@ uint16_t LinesUp(Engine& e, uint16_t p, int n) {
 void EnterLine(Engine& e, uint16_t line_start) {
   StoreLine(e);
   e.CurLineStart = line_start;
-  e.RedrawFlag = 0;
+  e.RedrawFlag = false;
   FollowVertical(e);
   EnsureLineLoaded(e);
 }
@@ -118,7 +118,7 @@ void WordLeft(Engine& e) {
 }
 
 void WordRight(Engine& e) {
-  e.WordRightFromEnd = e.CursorPtr >= ContentEnd(e) ? 1 : 0;
+  e.WordRightFromEnd = e.CursorPtr >= ContentEnd(e);
   uint16_t q = e.CursorPtr;
   while (q < kTooLongColumn && !IsDelimiter(e, e.Line[q])) ++q;
   if (q < kTooLongColumn) {

@@ -19,15 +19,15 @@ namespace {
 struct LineSnapshot {
   explicit LineSnapshot(Engine& e) : e_(e), begin_(e.LineBlockBegin), end_(e.LineBlockEnd), end_col_(e.LineEndCol) {
     std::memcpy(line_, e.Line, sizeof line_);
-    e.LineOverflow = 0;
+    e.LineOverflow = false;
   }
-  bool Overflowed() const { return e_.LineOverflow != 0; }
+  bool Overflowed() const { return e_.LineOverflow; }
   void Restore() {
     std::memcpy(e_.Line, line_, sizeof line_);
     e_.LineBlockBegin = begin_;
     e_.LineBlockEnd = end_;
     e_.LineEndCol = end_col_;
-    e_.LineOverflow = 0;
+    e_.LineOverflow = false;
   }
 
  private:
@@ -227,17 +227,17 @@ void AlignToLineAbove(Engine& e) {
 
 void ToggleInsert(Engine& e) {
   e.d.EditOptions ^= OptInsert;
-  e.StatusDrawn = 0;
+  e.StatusDrawn = false;
 }
 
 void ToggleAutoIndent(Engine& e) {
   e.d.EditOptions ^= OptAutoIndent;
-  e.StatusDrawn = 0;
+  e.StatusDrawn = false;
 }
 
 void ToggleFixedTabs(Engine& e) {
   e.d.EditOptions ^= OptFixedTabs;
-  e.StatusDrawn = 0;
+  e.StatusDrawn = false;
 }
 
 }  // namespace norvile

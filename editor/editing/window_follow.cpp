@@ -76,7 +76,7 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
     const int j = LinesBetween(e, e.CurLineStart, e.WindowTopLine, 3);
     e.WindowTopLine = e.CurLineStart;
     e.CursorRow = 1;
-    e.RedrawFlag = 0xFF;
+    e.RedrawFlag = true;
     if (j >= 3 || j + 1 > R) {
       e.RepaintFromRow = 1;
     } else {
@@ -130,7 +130,7 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
     for (int i = 0; i < s; ++i) NextLine(e, e.WindowTopLine, e.WindowTopLine);
     e.CursorRow = static_cast<uint8_t>(R - 1);
     e.RepaintFromRow = 1;
-    e.RedrawFlag = 0xFF;
+    e.RedrawFlag = true;
     return;
   }
   uint16_t top = e.CurLineStart;
@@ -141,7 +141,7 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
   }
   e.WindowTopLine = top;
   e.RepaintFromRow = 1;
-  e.RedrawFlag = 0xFF;
+  e.RedrawFlag = true;
   Follow(e);
 }
 
@@ -213,10 +213,10 @@ void FollowVertical(Engine& e) { Follow(e); }
 
 void MoveToLine(Engine& e, uint16_t line_start) {
   e.CurLineStart = line_start;
-  e.RedrawFlag = 0;
-  e.ScrollHint = 0xFF;
+  e.RedrawFlag = false;
+  e.ScrollHint = true;
   FollowVertical(e);
-  e.ScrollHint = 0;
+  e.ScrollHint = false;
   EnsureLineLoaded(e);
 }
 

@@ -89,7 +89,7 @@ int ComposeCursorCells(Engine& e, int from) {
 // Where the row being drawn lies in video memory, or nullptr when rows are
 // written another way (retrace waits, display off).
 uint8_t* RowCells(Engine& e) {
-  if (!e.DisplayEnabled || e.Retrace == 0xFF || e.DrawRow >= kDrawnRows) return nullptr;
+  if (!e.DisplayEnabled || e.Retrace || e.DrawRow >= kDrawnRows) return nullptr;
   const size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow;
   if (off + 2 * (e.WinLastCol + 1u) >= 0x8000) return nullptr;
   return pc::Pc().VideoMemory(e.VideoSeg) + off;
@@ -299,7 +299,7 @@ bool SameCells(const Engine& e, const DrawnWindow& w, int first, int last) {
 // cells, so it is not done.
 bool WindowAsNoted(Engine& e) {
   const DrawnWindow& w = DrawingCaches().window;
-  if (!w.valid || !e.DisplayEnabled || e.Retrace == 0xFF || !(w.in == WindowInputsOf(e))) return false;
+  if (!w.valid || !e.DisplayEnabled || e.Retrace || !(w.in == WindowInputsOf(e))) return false;
   // The lines above are unchanged, so the cursor row's line starts where
   // it did; the lines below may have moved with a change of its length.
   const size_t above = w.line - w.in.top, below = w.end - w.next;
@@ -381,7 +381,7 @@ void HoldCursorRow(Engine& e, bool hold) {
 
 void FinishRepaint(Engine& e) {
   if (e.CursorRowHeld) {
-    e.CursorRowHeld = 0;
+    e.CursorRowHeld = false;
     DrawHeldCursorRow(e);
   }
   RepaintRows(e, false);
@@ -391,7 +391,7 @@ void UpdateStatusLine(Engine& e) {
   if (KeyReady(e)) return;
   SelectAttr(e, kHighlight);
   if (!e.StatusDrawn) {
-    e.StatusDrawn = 1;
+    e.StatusDrawn = true;
     e.ShownColumn = 0;
     e.StatusLineStart = 0;
     pc::Pc().ScrollUp(0, e.CurAttr, e.OutWin[1], e.OutWin[0], e.OutWin[1],

@@ -34,7 +34,7 @@ void TakeNewWindowBottom(Engine& e) {
   e.NewWinBottom = 0;
   TakeWindow(e);
   FollowVertical(e);
-  e.StatusDrawn = 0;
+  e.StatusDrawn = false;
   RequestRepaint(e, 1);
   DrawCursorRow(e);
 }
@@ -44,12 +44,12 @@ void TakeNewWindowBottom(Engine& e) {
 void BeginEdit(Engine& e) {
   // Stays set when the program ends from inside the loop, so that the text
   // can still be rescued from the working state.
-  e.Editing = 1;
+  e.Editing = true;
   e.at(e.d.TextEnd) = 0x0D;
   e.at(static_cast<uint16_t>(e.d.TextEnd + 1)) = 0x0A;
   ++e.d.TextEnd;
   if (e.Opt(OptResume)) return;
-  e.StatusDrawn = 0;
+  e.StatusDrawn = false;
   e.RepaintFromRow = 1;
   for (int i = 0; i < 4; ++i) e.SavedOutWin[i] = e.OutWin[i];
   TakeWindow(e);
@@ -79,7 +79,7 @@ bool Step(Engine& e, uint16_t& exit_code) {
   }
   ClearTypedKeys(e);
   UpdateStatusLine(e);
-  e.AwaitingCommand = 1;  // until the command's first key is read
+  e.AwaitingCommand = true;  // until the command's first key is read
   Command c = ReadCommand(e);
   switch (c.kind) {
     case Command::kExit: exit_code = c.exit_code; return false;
@@ -147,7 +147,7 @@ uint16_t EditLoop(Engine& e) {
     }
     uint16_t result;
     if (Finish(e, code, result)) {
-      e.Editing = 0;
+      e.Editing = false;
       return result;
     }
   }

@@ -84,14 +84,14 @@ struct LineBufferState {
   uint16_t LineBlockEnd;
   uint8_t LineBlockFlags;  // 1: the block begins in the line (at LineBlockBegin), 2: ends
   uint16_t TabStartPtr;
-  uint8_t WordRightFromEnd;  // the word right started at the line's end
-  uint8_t LineOverflow;      // an opened column pushed content past column 248
-  uint8_t LineTooLong;       // the buffer holds the first 250 columns of a line still to be broken
-                             // (in Unix text mode: of a line that is left alone)
+  bool WordRightFromEnd;  // the word right started at the line's end
+  bool LineOverflow;      // an opened column pushed content past column 248
+  bool LineTooLong;       // the buffer holds the first 250 columns of a line still to be broken
+                          // (in Unix text mode: of a line that is left alone)
   // The column behind the line's last byte, trailing blanks included (for
   // Unix text mode, where they stay), and whether a bare LF ended the line.
   uint16_t LineEndCol;
-  uint8_t LineEndsInLf;
+  bool LineEndsInLf;
   // Unix text mode: the line as it was loaded, to store it only if changed.
   uint8_t LoadedLine[kLineColumns];
   uint16_t LoadedEndCol;
@@ -118,21 +118,21 @@ struct WindowState {
   uint8_t WinLastCol;
   uint8_t WinLastRow;
   uint16_t RepaintFromRow;
-  uint8_t RedrawFlag;
-  uint8_t ScrollHint;
+  bool RedrawFlag;
+  bool ScrollHint;
   uint16_t WindowOffset;  // video-memory offset of the window's top-left cell
   uint8_t NewWinBottom;   // nonzero: the window's last row from the next command on
   // Text rows that a message longer than the status line ran into; the
   // edit loop draws them again once the message is done.
   uint8_t MessageRows;
-  uint8_t CursorRowHeld;  // the cursor row's drawing is noted, not done (HoldCursorRow)
+  bool CursorRowHeld;  // the cursor row's drawing is noted, not done (HoldCursorRow)
 
   bool operator==(const WindowState&) const = default;
 };
 
 // What the status line shows.
 struct StatusLineState {
-  uint8_t StatusDrawn;
+  bool StatusDrawn;
   uint16_t ShownColumn;
   uint8_t PrefixWidth;
   uint16_t StatusLineStart;  // line whose number the status line shows; 0 = recount
@@ -142,8 +142,8 @@ struct StatusLineState {
 
 // Where the edit loop is.
 struct EditLoopState {
-  uint8_t Editing;          // set while Edit runs
-  uint8_t AwaitingCommand;  // the edit loop waits for the first key of a command
+  bool Editing;          // set while Edit runs
+  bool AwaitingCommand;  // the edit loop waits for the first key of a command
 
   bool operator==(const EditLoopState&) const = default;
 };
@@ -156,7 +156,7 @@ struct PromptState {
   InputField OptionsInput;
   InputField FileNameInput;
   char BlockFilePath[256];
-  uint8_t FirstKey;
+  bool FirstKey;
   uint16_t FieldEnd;
 
   bool operator==(const PromptState&) const = default;
@@ -173,10 +173,10 @@ struct SearchState {
 
 // The display: video memory, attributes, the output window and its writer.
 struct VideoState {
-  uint8_t DisplayEnabled;
+  bool DisplayEnabled;
   uint16_t VideoSeg;
   uint8_t BytesPerRow;
-  uint8_t Retrace;  // FFh: wait for the retrace around every cell
+  bool Retrace;  // wait for the retrace around every cell
   uint8_t VideoMode;
   uint8_t ActiveAttrs[4];
   uint8_t CurAttr;
@@ -197,7 +197,7 @@ struct KeyState {
   uint8_t (*ReadKeySlot)(Engine&);
   uint8_t PendingScan;
   uint8_t LastLockBits;
-  uint8_t KeyPasted;  // the key byte read last came in a paste
+  bool KeyPasted;  // the key byte read last came in a paste
 
   bool operator==(const KeyState&) const = default;
 };

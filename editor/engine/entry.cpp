@@ -76,15 +76,15 @@ uint16_t Init(EditorDescriptor* host) {
     e.HScroll = 0;
     e.CursorRow = e.CursorCol = 0;
     e.LineBlockFlags = 0;
-    e.ScrollHint = 0;
+    e.ScrollHint = false;
     e.PrefixWidth = 0;
-    e.StatusDrawn = 0;
+    e.StatusDrawn = false;
     e.ShownColumn = 0;
     e.LineState = 0;
     e.LoadedLineLength = 1;
     e.RepaintFromRow = 1;
-    e.DisplayEnabled = 0xFF;
-    e.RedrawFlag = 0xFF;
+    e.DisplayEnabled = true;
+    e.RedrawFlag = true;
     e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
     e.CursorPtr = e.PrevCursorPtr = e.Prev2CursorPtr = 1;
     std::memset(e.TypedKeys, 0, sizeof e.TypedKeys);
@@ -99,11 +99,11 @@ uint16_t Init(EditorDescriptor* host) {
     if (e.VideoMode == 7) {
       e.VideoSeg = pc::kMonoSegment;
       e.BytesPerRow = 160;
-      e.Retrace = 0;
+      e.Retrace = false;
     } else {
       e.VideoSeg = pc::kColourSegment;
       e.BytesPerRow = (e.VideoMode == 0 || e.VideoMode == 1) ? 80 : 160;
-      e.Retrace = e.screen.Retrace;
+      e.Retrace = e.screen.Retrace == 0xFF;
     }
     return 0;
   });

@@ -16,7 +16,7 @@ bool KeyReady(Engine& e) {
 uint8_t ReadKeyByte(Engine& e) {
   uint8_t* pending = e.d.PendingKeysPtr;
   if (pending && pending[0] != 0) {
-    e.KeyPasted = 0;
+    e.KeyPasted = false;
     uint8_t k = pending[0];
     size_t len = std::strlen(reinterpret_cast<char*>(pending));
     std::memmove(pending, pending + 1, len);  // the terminator moves too
@@ -63,7 +63,7 @@ Command Pasted(Engine& e, uint8_t k) {
 
 Command ReadCommand(Engine& e) {
   uint8_t k = ReadKeyByte(e);
-  e.AwaitingCommand = 0;
+  e.AwaitingCommand = false;
   if (e.KeyPasted) return Pasted(e, k);
   if (k >= 0x20 && k <= 0x7E) return {Command::kChar, k};
   e.TypedKeys[0] = 1;

@@ -73,7 +73,7 @@ void MoveToEnd(Engine& e, InputField& f) {
 void TypeInto(Engine& e, InputField& f, uint8_t c) {
   if (e.FirstKey) {
     EraseAll(e, f);
-    e.FirstKey = 0;
+    e.FirstKey = false;
   }
   if (f.Length >= f.MaxLength) return;
   f.Text[f.Length++] = c;
@@ -85,8 +85,8 @@ void TypeInto(Engine& e, InputField& f, uint8_t c) {
 // the display is on again however the read ends (an exit key may end the
 // edit from inside it).
 Command ReadAnswerKey(Engine& e) {
-  e.DisplayEnabled = 0;
-  OnScopeEnd display_back([&e] { e.DisplayEnabled = 0xFF; });
+  e.DisplayEnabled = false;
+  OnScopeEnd display_back([&e] { e.DisplayEnabled = true; });
   const Command c = ReadCommand(e);
   if (c.kind == Command::kExit) EndTheEdit(e, c.exit_code);
   return c;
@@ -96,7 +96,7 @@ Command ReadAnswerKey(Engine& e) {
 
 void TakeMessageLine(Engine& e, bool finish_repaint) {
   if (finish_repaint) FinishRepaint(e);
-  e.StatusDrawn = 0;
+  e.StatusDrawn = false;
   SelectAttr(e, kNormal);
   pc::Pc().ScrollUp(0, e.CurAttr, e.OutWin[1], e.OutWin[0], e.OutWin[1], e.OutWin[2]);
   SetCursor(e, 0, 0);
@@ -214,7 +214,7 @@ void InputLine(Engine& e, InputField& f) {
   WriteHighlight(e, ": ");
   e.FieldEnd = f.Length;
   f.Length = 0;
-  e.FirstKey = 1;
+  e.FirstKey = true;
   MoveToEnd(e, f);
   for (;;) {
     const Command c = ReadAnswerKey(e);
@@ -226,8 +226,8 @@ void InputLine(Engine& e, InputField& f) {
       InterruptCheck(e, e.TypedKeys[1]);
       continue;
     }
-    const uint8_t first_key = e.FirstKey;
-    e.FirstKey = 0;
+    const bool first_key = e.FirstKey;
+    e.FirstKey = false;
     switch (c.value) {
       case 0:
         f.Text[f.Length] = 0;

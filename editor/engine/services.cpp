@@ -27,12 +27,12 @@ uint8_t KeyboardRead(Engine& e) {
       // A new window height is taken before the next command: the wait
       // for it starts again, with nothing of the edit changed.
       if (e.AwaitingCommand && e.NewWinBottom) {
-        e.AwaitingCommand = 0;
+        e.AwaitingCommand = false;
         throw AbandonCommand{};
       }
       m.WaitForInput();
     }
-  e.KeyPasted = 0;
+  e.KeyPasted = false;
   if (e.PendingScan != 0xFF) {
     uint8_t scan = e.PendingScan;
     e.PendingScan = 0xFF;

@@ -127,12 +127,11 @@ void CopyRow(Engine& e, int n) {
   uint8_t* mem = pc::Pc().VideoMemory(e.VideoSeg);
   size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow +
                2 * static_cast<size_t>(e.WinLastCol + 1 - n);
-  const bool retrace = e.Retrace == 0xFF;
-  if (!retrace && off + 2 * static_cast<size_t>(n) < 0x8000) {
+  if (!e.Retrace && off + 2 * static_cast<size_t>(n) < 0x8000) {
     std::memcpy(mem + off, e.RowImage, 2 * static_cast<size_t>(n));
     return;
   }
-  for (int i = 0; i < n; ++i) PutCell(retrace, mem, off + 2 * i, e.RowImage[2 * i], e.RowImage[2 * i + 1]);
+  for (int i = 0; i < n; ++i) PutCell(e.Retrace, mem, off + 2 * i, e.RowImage[2 * i], e.RowImage[2 * i + 1]);
 }
 
 void WriteStringAt(uint8_t col, uint8_t row, const uint8_t* text) {
@@ -140,7 +139,6 @@ void WriteStringAt(uint8_t col, uint8_t row, const uint8_t* text) {
   uint8_t* mem = pc::Pc().VideoMemory(e.VideoSeg);
   size_t off = static_cast<size_t>(row) * e.BytesPerRow + 2 * static_cast<size_t>(col);
   uint8_t attr = e.ActiveAttrs[0];
-  const bool retrace = e.Retrace == 0xFF;
   for (const uint8_t* p = text; *p; ++p) {
     if (*p == 0xFF) {
       uint8_t k = *++p;
@@ -148,7 +146,7 @@ void WriteStringAt(uint8_t col, uint8_t row, const uint8_t* text) {
       if (k >= 1 && k <= 4) attr = e.ActiveAttrs[k - 1];
       continue;
     }
-    PutCell(retrace, mem, off, *p, attr);
+    PutCell(e.Retrace, mem, off, *p, attr);
     off += 2;
   }
 }

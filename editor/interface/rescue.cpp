@@ -109,7 +109,7 @@ RescueResult RescueChangedText(HostDescriptor& desc) {
       for (uint16_t c = 1; c < ContentEnd(e); ++c)
         if (e.Line[c] != 0x00) ++length_after;
       if (e.d.TextEnd + length_after - e.LoadedLineLength <= e.d.TextLimit) {
-        e.DisplayEnabled = 0;
+        e.DisplayEnabled = false;
         StoreLine(e);
       }
     }

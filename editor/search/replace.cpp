@@ -84,7 +84,7 @@ std::optional<uint16_t> ReplaceInLoadedLine(Engine& e, uint16_t p, uint16_t end)
   }
   e.SetModified();
   RequestRepaint(e, 1);
-  e.RedrawFlag = 0xFF;
+  e.RedrawFlag = true;
   DrawCursorRow(e);
   return p;
 }

@@ -44,7 +44,7 @@ void OpenFindPrompt(EditorFixture& f, const std::string& previous, std::string* 
     norvile::InputLine(e, e.FindInput);
     *answer = std::string(reinterpret_cast<const char*>(e.FindInput.Text), e.FindInput.Length);
     EXPECT_EQ(e.FindInput.Text[e.FindInput.Length], 0) << "no terminator";
-    EXPECT_EQ(e.DisplayEnabled, 0xFF);
+    EXPECT_TRUE(e.DisplayEnabled);
     EndCommand();
   });
 }
@@ -66,7 +66,7 @@ TEST_P(InputLine, EditsThePreviousAnswer) {
   f.rig.Type(GetParam().keys);
   EXPECT_EQ(f.Edit(""), -1);
   EXPECT_EQ(answer, GetParam().answer);
-  EXPECT_EQ(f.engine().DisplayEnabled, 0xFF);
+  EXPECT_TRUE(f.engine().DisplayEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,7 +142,7 @@ TEST(InputLine, CtrlUInterruptsAndReturnsToTheText) {
   ASSERT_EQ(f.Edit("y<Esc>"), 1);
   EXPECT_EQ(answer, "(not accepted)");
   EXPECT_EQ(f.Text(), "ytext\r\n");
-  EXPECT_EQ(f.engine().DisplayEnabled, 0xFF);
+  EXPECT_TRUE(f.engine().DisplayEnabled);
 }
 
 // The waits read whole keys: the scan code of an extended key is never
