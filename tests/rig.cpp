@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/engine/entry.h"
+#include "editor/control/entry.h"
 #include "invariants.h"
 #include "shell/driver.h"
 

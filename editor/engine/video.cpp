@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/engine/entry.h"
+#include "editor/control/entry.h"
 #include "editor/engine/services.h"
 #include "platform/machine.h"
 

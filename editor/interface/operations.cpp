@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "editor/control/entry.h"
 #include "editor/engine/engine.h"
-#include "editor/engine/entry.h"
 #include "editor/engine/services.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"

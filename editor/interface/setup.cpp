@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "editor/engine/entry.h"
+#include "editor/control/entry.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
 

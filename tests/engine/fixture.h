@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/control/entry.h"
 #include "editor/engine/engine.h"
-#include "editor/engine/entry.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/setup.h"
 #include "rig.h"

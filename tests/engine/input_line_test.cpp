@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/window_check.h"
-#include "editor/engine/entry.h"
+#include "editor/control/entry.h"
 #include "editor/engine/prompts.h"
 #include "fixture.h"
 

@@ -5,12 +5,12 @@
 #include "editor/blocks/block_files.h"
 #include "editor/blocks/marking.h"
 #include "editor/blocks/printing.h"
+#include "editor/control/edit_loop.h"
 #include "editor/editing/deletion.h"
 #include "editor/editing/error_list.h"
 #include "editor/editing/movement.h"
 #include "editor/editing/typing.h"
 #include "editor/engine/command_list.h"
-#include "editor/engine/edit_loop.h"
 #include "editor/engine/installation_area.h"
 #include "editor/search/search_request.h"
 

@@ -1,4 +1,4 @@
-#include "editor/engine/edit_loop.h"
+#include "editor/control/edit_loop.h"
 
 #include "editor/editing/error_list.h"
 #include "editor/editing/line_buffer.h"

@@ -1,9 +1,9 @@
-#include "editor/engine/entry.h"
+#include "editor/control/entry.h"
 
 #include <cstring>
 #include <new>
 
-#include "editor/engine/edit_loop.h"
+#include "editor/control/edit_loop.h"
 #include "editor/engine/engine.h"
 #include "editor/engine/installation_area.h"
 #include "editor/engine/video.h"

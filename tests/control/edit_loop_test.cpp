@@ -6,7 +6,7 @@
 #include "editor/engine/installation_area.h"
 #include "editor/engine/key_source.h"
 #include "editor/engine/shipped_area.h"
-#include "fixture.h"
+#include "engine/fixture.h"
 
 namespace {
 
