@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/editing/line_buffer.h"
+#include "editor/editing/line_columns.h"
 #include "editor/editing/text.h"
 #include "editor/engine/drawing_caches.h"
 #include "editor/engine/key_source.h"
