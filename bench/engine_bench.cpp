@@ -16,11 +16,11 @@
 #include <string>
 
 #include "editor/blocks/block_edit.h"
-#include "editor/control/entry.h"
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
 #include "editor/editing/typing.h"
 #include "editor/engine/display.h"
+#include "editor/engine/remembered_buffer.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/setup.h"
 #include "editor/search/search_request.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/control/entry.h"
 #include "editor/editing/line_buffer.h"
 #include "editor/engine/display.h"
 #include "editor/engine/engine.h"
+#include "editor/engine/remembered_buffer.h"
 #include "platform/machine.h"
 
 namespace invariants {

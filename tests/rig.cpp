@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/control/entry.h"
+#include "editor/engine/remembered_buffer.h"
 #include "invariants.h"
 #include "shell/driver.h"
 

@@ -6,21 +6,20 @@
 #include "editor/control/edit_loop.h"
 #include "editor/engine/engine.h"
 #include "editor/engine/installation_area.h"
+#include "editor/engine/remembered_buffer.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
 
 namespace norvile {
 namespace {
 
-uint8_t* g_buffer = nullptr;
-
 // The entry protocol: the descriptor in, positions made absolute, the
 // operation, positions made relative again, the descriptor out.
 Engine& TakeIn(EditorDescriptor* host) {
-  g_buffer = host->BufferSeg;
-  Engine& e = EngineOf(g_buffer);
+  RememberBuffer(host->BufferSeg);
+  Engine& e = EngineOf(host->BufferSeg);
   e.d = *host;
-  e.buf = g_buffer;
+  e.buf = host->BufferSeg;
   uint16_t base = e.d.TextBase;
   e.d.TextEnd = static_cast<uint16_t>(e.d.TextEnd + base);
   e.d.BlockBegin = static_cast<uint16_t>(e.d.BlockBegin + base);
@@ -52,9 +51,6 @@ void ClearField(InputField& f, uint8_t max) {
 }
 
 }  // namespace
-
-uint8_t* RememberedBuffer() { return g_buffer; }
-void ForgetRememberedBuffer() { g_buffer = nullptr; }
 
 uint16_t Init(EditorDescriptor* host) {
   new (host->BufferSeg) Engine{};

@@ -19,10 +19,4 @@ uint16_t Edit(EditorDescriptor* host);
 // is not handed back.
 void StartEdit(EditorDescriptor* host);
 
-// The buffer remembered at the last entry, for the services that the host
-// calls without the entry protocol (positioned write, full path).
-uint8_t* RememberedBuffer();
-// Forgets it, for a process that runs the program more than once (tests).
-void ForgetRememberedBuffer();
-
 }  // namespace norvile

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/control/entry.h"
+#include "editor/engine/remembered_buffer.h"
 #include "editor/engine/services.h"
 #include "platform/machine.h"
 

@@ -4,6 +4,7 @@
 
 #include "editor/control/entry.h"
 #include "editor/engine/engine.h"
+#include "editor/engine/remembered_buffer.h"
 #include "editor/engine/services.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "editing/window_check.h"
-#include "editor/control/entry.h"
 #include "editor/engine/prompts.h"
+#include "editor/engine/remembered_buffer.h"
 #include "fixture.h"
 
 namespace {

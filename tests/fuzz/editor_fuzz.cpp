@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/control/entry.h"
+#include "editor/engine/remembered_buffer.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/driver.h"
