@@ -1,11 +1,11 @@
 #include "editor/control/edit_loop.h"
 
+#include "editor/control/command_table.h"
 #include "editor/editing/error_list.h"
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
 #include "editor/editing/typing.h"
 #include "editor/engine/display.h"
-#include "editor/engine/installation_area.h"
 #include "editor/engine/key_source.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"

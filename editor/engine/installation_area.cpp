@@ -10,12 +10,4 @@ namespace norvile {
 // lands in the program.
 [[gnu::used]] constinit std::array<uint8_t, kAreaSize> InstallationArea = ShippedArea();
 
-void NoCommand(Engine&) {}
-
-Handler HandlerFor(int command) {
-  const uint8_t* h = InstallationArea.data() + kHandlersOffset + 2 * command;
-  unsigned routine = h[0] | h[1] << 8;
-  return routine < kRoutines.size() ? kRoutines[routine] : NoCommand;
-}
-
 }  // namespace norvile

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "editor/engine/area_layout.h"
-#include "editor/engine/engine.h"
 
 namespace norvile {
 
@@ -18,14 +17,5 @@ inline const uint8_t* SecondaryTable() { return InstallationArea.data() + kSecon
 inline const uint8_t* PrimaryTable() { return InstallationArea.data() + kPrimaryOffset; }
 inline const uint8_t* WordDelimiters() { return InstallationArea.data() + kDelimitersOffset; }
 inline const uint8_t* BlankDelimiters() { return WordDelimiters() + kBlankDelimitersIndex; }
-
-// The routine of a command number that has none: does nothing.
-void NoCommand(Engine& e);
-
-// The routine that the handler table names for a CommandCode.
-Handler HandlerFor(int command);
-
-// The routines the handler table can name, by routine number.
-extern const std::array<Handler, kCommandCount> kRoutines;
 
 }  // namespace norvile
