@@ -45,6 +45,9 @@ CASES = [
     ("editor/control/entry.cpp", "shell/driver.h", False),
     ("editor/search/replace.cpp", "platform/machine.h", True),
     ("editor/newfolder/thing.cpp", "editor/engine/engine.h", False),
+    # The stand-in PC stands below the real terminal.
+    ("platform/machine.cpp", "platform/terminal/screen_writer.h", False),
+    ("platform/terminal/screen_writer.cpp", "platform/machine.h", True),
 ]
 
 
