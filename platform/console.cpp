@@ -19,13 +19,13 @@ void CheckBreak() {
   m.Terminate(255);
 }
 
-int LastColumn() { return Pc().Columns() - 1; }
+ScreenCol LastColumn() { return ScreenCol(Pc().Columns() - 1); }
 
-void LineFeed(uint8_t& row) {
+void LineFeed(ScreenRow& row) {
   Machine& m = Pc();
-  const uint8_t last_row = static_cast<uint8_t>(m.Rows() - 1);
+  const ScreenRow last_row(m.Rows() - 1);
   if (row >= last_row) {
-    m.ScrollUp(1, g_normal_attr, 0, 0, last_row, static_cast<uint8_t>(LastColumn()));
+    m.ScrollUp(1, g_normal_attr, ScreenRow(0), ScreenCol(0), last_row, LastColumn());
     row = last_row;
   } else {
     ++row;
@@ -72,25 +72,24 @@ bool KeyPressed() { return g_pending_scan != 0 || Pc().KeyWaiting(); }
 void Write(uint8_t ch) {
   CheckBreak();
   Machine& m = Pc();
-  uint8_t row, col;
+  ScreenRow row;
+  ScreenCol col;
   m.GetCursor(row, col);
   switch (ch) {
     case 0x07:
       m.Teletype(ch);
       return;
     case 0x08:
-      if (col > 0) --col;
+      if (col > ScreenCol(0)) --col;
       break;
     case 0x0A:
       LineFeed(row);
       break;
-    case 0x0D:
-      col = 0;
-      break;
+    case 0x0D: col = ScreenCol(0); break;
     default:
       m.WriteCharAttr(ch, g_normal_attr);
       if (col >= LastColumn()) {
-        col = 0;
+        col = ScreenCol(0);
         LineFeed(row);
       } else {
         ++col;
@@ -109,10 +108,11 @@ void WriteLineEnd() { Write("\r\n"); }
 // write met ends normally.
 void ClearToEndOfRow() {
   Machine& m = Pc();
-  uint8_t row, col;
+  ScreenRow row;
+  ScreenCol col;
   m.GetCursor(row, col);
-  if (row >= m.Rows() || col > LastColumn()) return;
-  m.ScrollUp(0, g_normal_attr, row, col, row, static_cast<uint8_t>(LastColumn()));
+  if (row.value() >= m.Rows() || col > LastColumn()) return;
+  m.ScrollUp(0, g_normal_attr, row, col, row, LastColumn());
 }
 
 }  // namespace pc::console

@@ -43,8 +43,8 @@ class HeadlessFrontend : public Frontend {
   bool FrameDue() override { return frame_every > 0 && ++frame_questions % frame_every == 0; }
 
   DateTime now{2026, 12, 22, 9, 30, 0, 0};
-  int display_rows = 25;  // a test may resize the display
-  int display_cols = 80;
+  int display_rows = kTextRows;  // a test may resize the display
+  int display_cols = kTextColumns;
   int beeps = 0;
   int print_jobs = 0;
   std::string printed;

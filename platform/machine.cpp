@@ -8,8 +8,7 @@
 namespace pc {
 namespace {
 Machine* g_pc = nullptr;
-constexpr size_t kVideoBytes = 0x8000;
-static_assert(Machine::kMaxRows * 80 * 2 <= kVideoBytes);
+static_assert(Machine::kMaxRows * kTextColumns * 2 <= kVideoBytes);
 
 void FillBlank(uint8_t* mem, size_t bytes) {
   for (size_t i = 0; i + 1 < bytes; i += 2) {
@@ -72,9 +71,14 @@ int Machine::DisplayRows() const {
   return std::clamp(rows, kMinRows, kMaxRows);
 }
 
-void Machine::SetCursor(uint8_t row, uint8_t col) {
-  cursor_row_ = row;
-  cursor_col_ = col;
+void Machine::SetCursor(ScreenRow row, ScreenCol col) {
+  cursor_row_ = row.value();
+  cursor_col_ = col.value();
+}
+
+void Machine::GetCursor(ScreenRow& row, ScreenCol& col) const {
+  row = ScreenRow(cursor_row_);
+  col = ScreenCol(cursor_col_);
 }
 
 void Machine::GetCursor(uint8_t& row, uint8_t& col) const {
@@ -82,11 +86,13 @@ void Machine::GetCursor(uint8_t& row, uint8_t& col) const {
   col = cursor_col_;
 }
 
-void Machine::Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                     uint8_t bottom, uint8_t right) {
+void Machine::Scroll(bool up, uint8_t lines, uint8_t attr, ScreenRow top_row, ScreenCol left_col, ScreenRow bottom_row,
+                     ScreenCol right_col) {
   const int cols = Columns();
-  if (right >= cols) right = static_cast<uint8_t>(cols - 1);
-  if (bottom >= Rows()) bottom = static_cast<uint8_t>(Rows() - 1);
+  const int top = top_row.value(), left = left_col.value();
+  int bottom = bottom_row.value(), right = right_col.value();
+  if (right >= cols) right = cols - 1;
+  if (bottom >= Rows()) bottom = Rows() - 1;
   if (top > bottom || left > right) return;
   uint8_t* mem = VideoMemory(DisplaySegment());
   const int height = bottom - top + 1;
@@ -108,13 +114,12 @@ void Machine::Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t 
   }
 }
 
-void Machine::ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                       uint8_t right) {
+void Machine::ScrollUp(uint8_t lines, uint8_t attr, ScreenRow top, ScreenCol left, ScreenRow bottom, ScreenCol right) {
   Scroll(true, lines, attr, top, left, bottom, right);
 }
 
-void Machine::ScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                         uint8_t right) {
+void Machine::ScrollDown(uint8_t lines, uint8_t attr, ScreenRow top, ScreenCol left, ScreenRow bottom,
+                         ScreenCol right) {
   Scroll(false, lines, attr, top, left, bottom, right);
 }
 

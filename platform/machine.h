@@ -15,12 +15,19 @@
 #include <vector>
 
 #include "platform/dos_volume.h"
+#include "platform/screen_coords.h"
 
 namespace pc {
 
 // Segments of text-mode video memory.
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
+// Each segment's size; rows of 80 two-byte cells (40 in modes 0 and 1),
+// 25 rows as the PC starts.
+constexpr size_t kVideoBytes = 0x8000;
+constexpr int kTextColumns = 80;
+constexpr int kNarrowTextColumns = 40;
+constexpr int kTextRows = 25;
 
 enum class Adapter : uint8_t {
   kMda,   // monochrome display adapter: mode 7 only, no EGA answer
@@ -76,8 +83,8 @@ class Frontend {
   virtual void Sleep(Machine& m, uint32_t microseconds) = 0;
   // Rows and columns of text the display has room for now (a terminal's
   // size).
-  virtual int DisplayRows() { return 25; }
-  virtual int DisplayColumns() { return 80; }
+  virtual int DisplayRows() { return kTextRows; }
+  virtual int DisplayColumns() { return kTextColumns; }
 };
 
 class Machine {
@@ -101,10 +108,10 @@ class Machine {
   // --- BIOS video service (interrupt 10h) ---------------------------------
   uint8_t GetVideoMode() const { return mode_; }  // function 0Fh
   void SetVideoMode(uint8_t mode);                // function 00h: clears the screen
-  int Columns() const { return (mode_ == 0 || mode_ == 1) ? 40 : 80; }
-  // Rows of the text mode: 25 unless set otherwise. A taller or shorter
+  int Columns() const { return (mode_ == 0 || mode_ == 1) ? kNarrowTextColumns : kTextColumns; }
+  // Rows of the text mode: kTextRows unless set otherwise. A taller or shorter
   // text mode (as the adapter's character generator allows) keeps video
-  // memory as it is; it holds kMaxRows rows of 80 columns.
+  // memory as it is; it holds kMaxRows rows of kTextColumns.
   static constexpr int kMinRows = 9;  // the title screen's rows 0 to 8
   static constexpr int kMaxRows = 204;
   int Rows() const { return rows_; }
@@ -120,14 +127,16 @@ class Machine {
   bool ViewOriginSet() const { return view_origin_[0] >= 0; }
   int ViewRow() const { return view_origin_[0]; }
   int ViewColumn() const { return view_origin_[1]; }
-  void SetCursor(uint8_t row, uint8_t col);       // function 02h, page 0
-  void GetCursor(uint8_t& row, uint8_t& col) const;  // function 03h
+  void SetCursor(ScreenRow row, ScreenCol col);          // function 02h, page 0
+  void GetCursor(ScreenRow& row, ScreenCol& col) const;  // function 03h
+  // The same in plain numbers, row first, where a place is only numbers
+  // (a front end, a test).
+  void SetCursor(uint8_t row, uint8_t col) { SetCursor(ScreenRow(row), ScreenCol(col)); }
+  void GetCursor(uint8_t& row, uint8_t& col) const;
   // Functions 06h and 07h: scroll the rectangle up or down by lines (0 =
   // clear it), filling with blanks in attr.
-  void ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                uint8_t right);
-  void ScrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                  uint8_t right);
+  void ScrollUp(uint8_t lines, uint8_t attr, ScreenRow top, ScreenCol left, ScreenRow bottom, ScreenCol right);
+  void ScrollDown(uint8_t lines, uint8_t attr, ScreenRow top, ScreenCol left, ScreenRow bottom, ScreenCol right);
   // Function 09h: character with attribute at the cursor; the cursor stays.
   void WriteCharAttr(uint8_t ch, uint8_t attr);
   // Function 0Eh: teletype output; only BEL is used (the beep).
@@ -203,8 +212,7 @@ class Machine {
   bool FramesHeld() const { return frames_held_; }
 
  private:
-  void Scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-              uint8_t right);
+  void Scroll(bool up, uint8_t lines, uint8_t attr, ScreenRow top, ScreenCol left, ScreenRow bottom, ScreenCol right);
 
   Frontend* frontend_;
   Adapter adapter_;
@@ -227,7 +235,7 @@ class Machine {
   ZeroedBytes mono_mem_;
   ZeroedBytes colour_mem_;
   uint8_t mode_ = 3;
-  int rows_ = 25;
+  int rows_ = kTextRows;
   uint8_t cursor_row_ = 0, cursor_col_ = 0;
   std::array<int, 2> view_origin_ = {-1, -1};
   uint8_t mode_control_ = 0x29;

@@ -1,5 +1,6 @@
 #include "shell/clock.h"
 
+#include "editor/engine/screen_layout.h"
 #include "editor/interface/operations.h"
 #include "platform/machine.h"
 #include "shell/driver.h"
@@ -56,12 +57,15 @@ namespace {
 // Whether the clock's cells are blank: the status line was drawn anew (or a
 // message cleared the row), which erases the clock.
 bool ClockPlaceBlank() {
-  // From column 73, the hour's last digit, which the clock always shows:
-  // asked at every idle call, this mostly ends at the first cell.
-  for (int col : {73, 72, 74, 75, 76, 77, 78, 79}) {
-    const uint8_t ch = pc::Pc().CharAt(0, col);
-    if (ch != ' ' && ch != 0x00) return false;
-  }
+  // From the hour's last digit, which the clock always shows: asked at
+  // every idle call, this mostly ends at the first cell.
+  auto blank = [](ScreenCol col) {
+    const uint8_t ch = pc::Pc().CharAt(0, col.value());
+    return ch == ' ' || ch == 0x00;
+  };
+  if (!blank(kClockColumn + 1) || !blank(kClockColumn)) return false;
+  for (int i = 2; i < kClockWidth; ++i)
+    if (!blank(kClockColumn + i)) return false;
   return true;
 }
 
@@ -71,8 +75,8 @@ void ClockTick(uint16_t, uint16_t) {
   const WindowGeometry& w = Window();
   // The time is read once in 64 calls; where the row was cleared it is
   // drawn at once, so that the clock shows with the status line.
-  if (w.top == 0 && w.width == 80 && (ClockCounter % 64 == 0 || ClockPlaceBlank()))
-    WriteAt(0, 72, "\xFF\x04" + TimeString());
+  if (w.top == 0 && w.width == kScreenColumns && (ClockCounter % 64 == 0 || ClockPlaceBlank()))
+    WriteAt(ScreenRow(0), kClockColumn, "\xFF\x04" + TimeString());
   ++ClockCounter;
 }
 

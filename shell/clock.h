@@ -10,8 +10,8 @@ namespace norvile {
 // starting with the first.
 extern uint16_t ClockCounter;
 
-// The idle procedure: draws the time at row 0, column 72 in the error
-// attribute while the driver's window starts at the top row of an 80-column
+// The idle procedure: draws the time at row 0, kClockColumn, in the error
+// attribute while the driver's window starts at the top row of a full-width
 // screen, on every 64th call and whenever those cells are blank. Both
 // arguments (the lock-key state) are ignored.
 void ClockTick(uint16_t changed, uint16_t lock_bits);

@@ -55,14 +55,18 @@ void ReadKeyCode(int& key) {
   if (key == 0 && pc::console::KeyPressed()) key = kExtendedKey + pc::console::ReadChar();
 }
 
-void GotoRowCol(int row, int col) { pc::Pc().SetCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(col)); }
+void GotoRowCol(ScreenRow row, ScreenCol col) { pc::Pc().SetCursor(row, col); }
 
-void ClearLine(int row, int col) {
+// The window's top row, where messages and questions go.
+ScreenRow TopRow() { return ScreenRow(g_window.top); }
+ScreenCol LeftColumn() { return ScreenCol(g_window.left); }
+
+void ClearLine(ScreenRow row, ScreenCol col) {
   GotoRowCol(row, col);
-  pc::console::Write(std::string(80, ' '));
+  pc::console::Write(std::string(kScreenColumns, ' '));
 }
 
-char AskYesNo(int row, int col, const std::string& prompt, const std::string& allowed) {
+char AskYesNo(ScreenRow row, ScreenCol col, const std::string& prompt, const std::string& allowed) {
   WriteAt(row, col, prompt);
   GotoRowCol(row, col + static_cast<int>(prompt.size()) - 1);
   for (;;) {
@@ -74,12 +78,12 @@ char AskYesNo(int row, int col, const std::string& prompt, const std::string& al
 }
 
 void ShowMessage() {
-  ClearLine(g_window.top, g_window.left);
-  WriteAt(g_window.top, g_window.left, kErrorAttr + g_error_message);
+  ClearLine(TopRow(), LeftColumn());
+  WriteAt(TopRow(), LeftColumn(), kErrorAttr + g_error_message);
   // On the message's last character, also when a long name wrapped it into
   // the next rows (as the PC's cursor address would put it).
   const int last = g_window.left + static_cast<int>(g_error_message.size()) - 1;
-  GotoRowCol(g_window.top + last / 80, last % 80);
+  GotoRowCol(TopRow() + last / kScreenColumns, ScreenCol(last % kScreenColumns));
 }
 
 // A save that failed while leaving keeps the text: the message is shown,
@@ -92,9 +96,10 @@ void ShowSaveFailure() {
 // A one-key question on the window's top row in the error attribute, with
 // the clock standing still beside it.
 char AskOnTopRow(const std::string& question, const std::string& allowed) {
-  ClearLine(g_window.top, g_window.left);
-  if (g_window.top == 0 && g_window.width == 80) WriteAt(0, 72, kErrorAttr + TimeString());
-  return AskYesNo(g_window.top, g_window.left, kErrorAttr + question, allowed);
+  ClearLine(TopRow(), LeftColumn());
+  if (g_window.top == 0 && g_window.width == kScreenColumns)
+    WriteAt(ScreenRow(0), kClockColumn, kErrorAttr + TimeString());
+  return AskYesNo(TopRow(), LeftColumn(), kErrorAttr + question, allowed);
 }
 
 // Where a failed in-place write left the old contents it could not put
@@ -246,9 +251,9 @@ void EditFile() {
 int FinishRun() {
   NoteKeptOld();  // a block written over a file, too
   const int last_row = pc::Pc().Rows() - 1;
-  GotoRowCol(last_row, 0);
+  GotoRowCol(ScreenRow(last_row), ScreenCol(0));
   pc::console::ClearToEndOfRow();
-  GotoRowCol(last_row - 1, 0);
+  GotoRowCol(ScreenRow(last_row - 1), ScreenCol(0));
   if (g_desc.form.unix_text) return TextModified(g_desc) ? 1 : 0;
   return g_error_message.empty() ? 0 : 1;
 }
@@ -270,12 +275,12 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
   g_desc = HostDescriptor{};
   if (argv.size() < 2) {
     ShowTitleScreen();
-    GotoRowCol(8, 0);
+    GotoRowCol(ScreenRow(8), ScreenCol(0));
     return 0;
   }
   g_file_name = argv[1];
   // The window fills the screen below the status line.
-  g_window = WindowGeometry{0, 0, pc::Pc().Rows() - 1, 79, 80};
+  g_window = WindowGeometry{0, 0, pc::Pc().Rows() - 1, kLastColumn, kScreenColumns};
   if (SetUpEditor(g_desc, g_window.top, g_window.left, g_window.bottom, g_window.right) &&
       LoadFile(g_desc, g_file_name, start)) {
     ResetEditor(g_desc);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/engine/screen_layout.h"
+
 namespace norvile {
 
 // How a run starts besides its file: in Unix text mode (a new file then
@@ -29,14 +31,13 @@ const std::vector<std::string>& ClosingNotes();
 
 // The editor's window on the screen, set before the editor is set up and
 // again when the screen's height changes. The clock and the save question
-// use the top row only while it is row 0
-// of an 80-column screen.
+// use the top row only while it is row 0 of a screen of kScreenColumns.
 struct WindowGeometry {
   int top = 0;
   int left = 0;
-  int bottom = 24;
-  int right = 79;
-  int width = 80;
+  int bottom = kLastRow;
+  int right = kLastColumn;
+  int width = kScreenColumns;
 };
 WindowGeometry& Window();
 

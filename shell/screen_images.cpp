@@ -11,8 +11,8 @@
 namespace norvile {
 namespace {
 
-constexpr int kRows = 25;
-constexpr int kCols = 80;
+constexpr int kRows = kScreenRows;
+constexpr int kCols = kScreenColumns;
 
 using Rows = std::array<std::string_view, kRows>;
 using Grid = std::array<std::array<uint8_t, kCols>, kRows>;

@@ -93,8 +93,8 @@ namespace {
 // that part over the page.
 void PanPage(int key, int& row, int& col) {
   pc::Frontend& display = pc::Pc().frontend();
-  const int last_row = std::max(0, 25 - display.DisplayRows());
-  const int last_col = std::max(0, 80 - display.DisplayColumns());
+  const int last_row = std::max(0, kScreenRows - display.DisplayRows());
+  const int last_col = std::max(0, kScreenColumns - display.DisplayColumns());
   if (key == kKeyUp) --row;
   if (key == kKeyDown) ++row;
   if (key == kKeyLeft) col -= kPanColumns;
@@ -108,14 +108,14 @@ void PanPage(int key, int& row, int& col) {
 void ShowHelp() {
   pc::Machine& m = pc::Pc();
   // The text mode holds a whole page, also where the display is shorter.
-  if (m.Rows() < 25) m.SetRows(25);
-  m.SetCursor(static_cast<uint8_t>(m.Rows() + 1), 0);  // off the visible screen
+  if (m.Rows() < kScreenRows) m.SetRows(kScreenRows);
+  m.SetCursor(ScreenRow(m.Rows() + 1), ScreenCol(0));  // off the visible screen
   int view_row = 0, view_col = 0;
   for (int key = 0;;) {
     PanPage(key, view_row, view_col);
     const ScreenImage& page = HelpImages[HelpPageIndex];
     ShowScreenImage(page.words, page.count);
-    WriteAt(0, 72, DateString());
+    WriteAt(ScreenRow(0), kClockColumn, DateString());
     key = ReadKeyCode();
     if (key == kKeyPgDn) HelpPageIndex = static_cast<uint8_t>((HelpPageIndex + 1) % 3);
     if (key == kKeyPgUp) HelpPageIndex = static_cast<uint8_t>((HelpPageIndex + 2) % 3);

@@ -1,5 +1,6 @@
-// The title screen and the help pages: run-length-coded 80 by 25 screens
-// decoded into an off-screen buffer and copied to video memory in one go.
+// The title screen and the help pages: run-length-coded full screens
+// (kScreenCells) decoded into an off-screen buffer and copied to video
+// memory in one go.
 //
 // An image is a run of 16-bit words. A word whose top five bits are not
 // all set is one literal cell (character low, attribute high). A marker
@@ -12,12 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/engine/screen_layout.h"
+
 namespace norvile {
 
 constexpr uint16_t kMarkerMask = 0xF800;
 constexpr uint16_t kSkipCell = 0x07FA;
-constexpr int kScreenCells = 80 * 25;
-constexpr size_t kScreenBytes = 2 * kScreenCells;
+constexpr size_t kScreenBytes = kCellBytes * kScreenCells;
 
 // Program start: allocates the screen buffer and notes the display kind.
 void ScreenBufferStartup();
@@ -30,7 +32,7 @@ void ShowHelp();
 
 // Stores count copies of cell from base + offset on.
 void FillCells(uint8_t* base, size_t offset, size_t count, uint16_t cell);
-// Copies the 4000 bytes of buffer to the start of video memory, with the
+// Copies the kScreenBytes of buffer to the start of video memory, with the
 // video signal of a colour display switched off meanwhile.
 void CopyToScreen(const uint8_t* buffer);
 // Decodes count words of image into the screen buffer and shows it. An

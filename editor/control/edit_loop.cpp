@@ -7,6 +7,7 @@
 #include "editor/editing/typing.h"
 #include "editor/engine/display.h"
 #include "editor/engine/key_source.h"
+#include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
 
@@ -21,10 +22,10 @@ void TakeWindow(Engine& e) {
   e.OutWin[2] = e.d.WinRight;
   e.OutWin[3] = e.d.WinBottom;
   int last_col = e.d.WinRight - e.d.WinLeft;
-  int screen_last = (e.BytesPerRow / 2) - 1;
+  int screen_last = (e.BytesPerRow / kCellBytes) - 1;
   e.WinLastCol = static_cast<uint8_t>(last_col < screen_last ? last_col : screen_last);
   e.WinLastRow = static_cast<uint8_t>(e.d.WinBottom - e.d.WinTop);
-  e.WindowOffset = static_cast<uint16_t>(e.BytesPerRow * e.d.WinTop + 2 * e.d.WinLeft);
+  e.WindowOffset = static_cast<uint16_t>(e.BytesPerRow * e.d.WinTop + kCellBytes * e.d.WinLeft);
 }
 
 // The window gets its new height between two commands; the line being
@@ -113,7 +114,7 @@ bool Finish(Engine& e, uint16_t code, uint16_t& result) {
     return false;
   }
   for (int i = 0; i < 4; ++i) e.OutWin[i] = e.SavedOutWin[i];
-  SetCursor(e, 0, static_cast<uint8_t>(e.d.WinBottom - e.d.WinTop));
+  SetCursor(e, ScreenRow(e.d.WinBottom - e.d.WinTop), ScreenCol(0));
   SelectAttr(e, kNormal);
   --e.d.TextEnd;
   e.at(e.d.TextEnd) = 0x1A;

@@ -7,6 +7,7 @@
 #include "editor/engine/engine.h"
 #include "editor/engine/installation_area.h"
 #include "editor/engine/remembered_buffer.h"
+#include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
 
@@ -94,11 +95,11 @@ uint16_t Init(EditorDescriptor* host) {
     e.DelimiterList = WordDelimiters();
     if (e.VideoMode == 7) {
       e.VideoSeg = pc::kMonoSegment;
-      e.BytesPerRow = 160;
+      e.BytesPerRow = kBytesPerRow;
       e.Retrace = false;
     } else {
       e.VideoSeg = pc::kColourSegment;
-      e.BytesPerRow = (e.VideoMode == 0 || e.VideoMode == 1) ? 80 : 160;
+      e.BytesPerRow = (e.VideoMode == 0 || e.VideoMode == 1) ? kNarrowBytesPerRow : kBytesPerRow;
       e.Retrace = e.screen.Retrace == 0xFF;
     }
     return 0;

@@ -12,13 +12,13 @@ namespace {
 // The cursor row leaves the screen: the rows below it move up one row and
 // the window's last text row is drawn afresh from the text.
 void RemoveCursorRow(Engine& e) {
-  SetCursor(e, 0, e.CursorRow);
+  SetCursor(e, ScreenRow(e.CursorRow), ScreenCol(0));
   SelectAttr(e, kNormal);
   DeleteScreenLine(e);
   // Rows still to be repainted (keys were waiting) moved up with the rest.
   if (e.RepaintFromRow > e.CursorRow + 1 && e.RepaintFromRow <= e.WinLastRow) --e.RepaintFromRow;
   const uint16_t last = LineOfRow(e, e.WinLastRow);
-  SetCursor(e, 0, e.WinLastRow);
+  SetCursor(e, ScreenRow(e.WinLastRow), ScreenCol(0));
   if (last < e.d.TextEnd) {
     DrawTextRow(e, last);
   } else {

@@ -148,7 +148,7 @@ void SplitLine(Engine& e, uint8_t row) {
   uint16_t end = ContentEnd(e);
   InsertLineBreak(e, BufferToText(e, e.CursorPtr < end ? e.CursorPtr : end));
   if (row > e.WinLastRow) return;
-  SetCursor(e, 0, row);
+  SetCursor(e, ScreenRow(row), ScreenCol(0));
   SelectAttr(e, kNormal);
   InsertScreenLine(e);
 }
@@ -181,7 +181,7 @@ void InsertLine(Engine& e) {
   SplitLine(e, e.CursorRow);
   uint16_t second;
   if (e.CursorRow + 1 <= e.WinLastRow && NextLine(e, e.CurLineStart, second)) {
-    SetCursor(e, 0, static_cast<uint8_t>(e.CursorRow + 1));
+    SetCursor(e, ScreenRow(e.CursorRow + 1), ScreenCol(0));
     DrawTextRow(e, second);
     PlaceCursor(e);
   }

@@ -15,10 +15,10 @@ namespace {
 
 // Moves the window's text rows up or down by one row (BIOS scroll).
 void ScrollTextRows(Engine& e, bool up) {
-  const uint8_t top = static_cast<uint8_t>(e.OutWin[1] + 1);
-  const uint8_t bottom = static_cast<uint8_t>(e.OutWin[1] + e.WinLastRow);
-  const uint8_t left = e.OutWin[0];
-  const uint8_t right = static_cast<uint8_t>(e.OutWin[0] + e.WinLastCol);
+  const ScreenRow status(e.OutWin[1]);
+  const ScreenRow top = status + 1, bottom = status + e.WinLastRow;
+  const ScreenCol left(e.OutWin[0]);
+  const ScreenCol right = left + e.WinLastCol;
   const uint8_t attr = e.ActiveAttrs[kNormal];
   if (up)
     pc::Pc().ScrollUp(1, attr, top, left, bottom, right);
@@ -102,7 +102,7 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
     NextLine(e, e.WindowTopLine, e.WindowTopLine);
     e.CursorRow = static_cast<uint8_t>(R - 1);
     uint16_t below;
-    SetCursor(e, 0, static_cast<uint8_t>(R));
+    SetCursor(e, ScreenRow(R), ScreenCol(0));
     if (NextLine(e, e.CurLineStart, below) && below < e.d.TextEnd) {
       DrawTextRow(e, below);
     } else {

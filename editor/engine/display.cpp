@@ -8,6 +8,7 @@
 #include "editor/engine/drawing_caches.h"
 #include "editor/engine/key_source.h"
 #include "editor/engine/prompts.h"
+#include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
 
@@ -91,7 +92,7 @@ int ComposeCursorCells(Engine& e, int from) {
 uint8_t* RowCells(Engine& e) {
   if (!e.DisplayEnabled || e.Retrace || e.DrawRow >= kDrawnRows) return nullptr;
   const size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow;
-  if (off + 2 * (e.WinLastCol + 1u) >= 0x8000) return nullptr;
+  if (off + kCellBytes * (e.WinLastCol + 1u) >= kVideoBytes) return nullptr;
   return pc::Pc().VideoMemory(e.VideoSeg) + off;
 }
 
@@ -236,7 +237,7 @@ void DrawHeldCursorRow(Engine& e) {
   if (!h.pending) return;
   h.pending = false;
   Exchange(e, h);
-  SetCursor(e, 0, e.CursorRow);
+  SetCursor(e, ScreenRow(e.CursorRow), ScreenCol(0));
   CopyRow(e, ComposeCursorCells(e, 0));
   Exchange(e, h);
 }
@@ -250,7 +251,7 @@ void DrawCursorRow(Engine& e) {
     std::memcpy(h.line, e.Line, sizeof e.Line);
     return;
   }
-  SetCursor(e, 0, e.CursorRow);
+  SetCursor(e, ScreenRow(e.CursorRow), ScreenCol(0));
   CopyRow(e, ComposeCursorCells(e, 0));
 }
 
@@ -258,7 +259,7 @@ void DrawCursorRowTail(Engine& e) {
   // With a block bound in the line, the highlight left of the cursor
   // depends on where the line's text ends: the whole row is drawn.
   const int from = e.Opt(OptBlockShown) && e.LineBlockFlags ? 0 : e.CursorCol;
-  SetCursor(e, static_cast<uint8_t>(from), e.CursorRow);
+  SetCursor(e, ScreenRow(e.CursorRow), ScreenCol(from));
   CopyRow(e, ComposeCursorCells(e, from));
   PlaceCursor(e);
 }
@@ -268,7 +269,7 @@ void ClearRow(Engine& e) {
   CopyRow(e, e.WinLastCol + 1);
 }
 
-void PlaceCursor(Engine& e) { SetCursor(e, e.CursorCol, e.CursorRow); }
+void PlaceCursor(Engine& e) { SetCursor(e, ScreenRow(e.CursorRow), ScreenCol(e.CursorCol)); }
 
 uint16_t LineOfRow(Engine& e, int r) {
   uint16_t p = e.WindowTopLine;
@@ -335,14 +336,14 @@ void RepaintRows(Engine& e, bool yield) {
   // Only a repaint of every row, each showing a line ended by its LF inside
   // the text, is noted: the rows then read no byte behind their lines.
   bool notable = e.RepaintFromRow == 1 && e.CursorRow >= 1 && e.CursorRow <= e.WinLastRow &&
-                 e.WinLastRow < kDrawnRows && 2 * (e.WinLastCol + 1u) <= 160;
+                 e.WinLastRow < kDrawnRows && kCellBytes * (e.WinLastCol + 1u) <= kBytesPerRow;
   uint16_t p = LineOfRow(e, e.RepaintFromRow);
   while (e.RepaintFromRow <= e.WinLastRow && !(yield && KeyReady(e))) {
     int r = e.RepaintFromRow++;
     if (r == e.CursorRow) {
       w.line = p;
     } else {
-      SetCursor(e, 0, static_cast<uint8_t>(r));
+      SetCursor(e, ScreenRow(r), ScreenCol(0));
       if (p < e.d.TextEnd) {
         DrawTextRow(e, p);
         NoteRow(e, w, r, notable);
@@ -394,14 +395,15 @@ void UpdateStatusLine(Engine& e) {
     e.StatusDrawn = true;
     e.ShownColumn = 0;
     e.StatusLineStart = 0;
-    pc::Pc().ScrollUp(0, e.CurAttr, e.OutWin[1], e.OutWin[0], e.OutWin[1],
-                      static_cast<uint8_t>(e.OutWin[0] + e.WinLastCol));
+    const ScreenRow top(e.OutWin[1]);
+    const ScreenCol left(e.OutWin[0]);
+    pc::Pc().ScrollUp(0, e.CurAttr, top, left, top, left + e.WinLastCol);
     const char* path = e.d.FileNamePtr;
-    if (e.WinLastCol >= 55 && path && path[0]) {
+    if (e.WinLastCol >= kFileNameShownFrom && path && path[0]) {
       // Drive and colon, then the name after the last backslash; it ends
-      // before the clock's column 72. Unix text mode shows the name alone,
+      // before the clock's column. Unix text mode shows the name alone,
       // as the file system has it.
-      char shown[32];
+      char shown[kFileNameRoom + 1];
       size_t n = 0;
       const bool unix_name = e.Opt(OptUnixText);
       auto up = [unix_name](char c) { return (c >= 'a' && c <= 'z' && !unix_name) ? static_cast<char>(c - 32) : c; };
@@ -411,23 +413,23 @@ void UpdateStatusLine(Engine& e) {
       }
       const char* last = std::strrchr(path, '\\');
       const char* name = last ? last + 1 : unix_name ? path : (path[1] ? path + 2 : path + 1);
-      const size_t room = static_cast<size_t>(72 - 42);
+      const size_t room = static_cast<size_t>(kFileNameRoom);
       for (const char* c = name; *c && n < room; ++c) shown[n++] = up(*c);
       shown[n] = 0;
-      WriteAtStatusColumn(e, 42, shown);
+      WriteAtStatusColumn(e, kFileNameColumn, shown);
     }
-    WriteAtStatusColumn(e, 6, "Line ");
-    WriteAtStatusColumn(e, 16, "Col ");
-    if (e.Opt(OptInsert)) WriteAtStatusColumn(e, 24, "Insert");
-    if (e.Opt(OptAutoIndent) && e.WinLastCol >= 36) WriteAtStatusColumn(e, 31, "Indent");
-    if (e.Opt(OptFixedTabs) && e.WinLastCol >= 40) WriteAtStatusColumn(e, 38, "Tab");
+    WriteAtStatusColumn(e, kLineLabelColumn, "Line ");
+    WriteAtStatusColumn(e, kColLabelColumn, "Col ");
+    if (e.Opt(OptInsert)) WriteAtStatusColumn(e, kInsertColumn, "Insert");
+    if (e.Opt(OptAutoIndent) && e.WinLastCol >= kIndentShownFrom) WriteAtStatusColumn(e, kIndentColumn, "Indent");
+    if (e.Opt(OptFixedTabs) && e.WinLastCol >= kTabShownFrom) WriteAtStatusColumn(e, kTabColumn, "Tab");
   }
   uint16_t column = static_cast<uint16_t>(e.HScroll + e.CursorCol + 1);
   if (column != e.ShownColumn) {
     e.ShownColumn = column;
-    SetCursor(e, 20, 0);
+    SetCursor(e, kStatusRow, kColNumberColumn);
     SelectAttr(e, kHighlight);
-    WriteNumber(e, column, 3);
+    WriteNumber(e, column, kColumnDigits);
   }
   if (e.CurLineStart == e.StatusLineStart) {
     PlaceCursor(e);
@@ -439,9 +441,9 @@ void UpdateStatusLine(Engine& e) {
   for (uint16_t p = e.d.TextBase; p < e.CurLineStart; ++p) {
     if (e.at(p) == 0x0A && (++count & 0xFF) == 0 && KeyReady(e)) return;
   }
-  SetCursor(e, 11, 0);
+  SetCursor(e, kStatusRow, kLineNumberColumn);
   SelectAttr(e, kHighlight);
-  WriteNumber(e, static_cast<uint16_t>(count + 1), 5);
+  WriteNumber(e, static_cast<uint16_t>(count + 1), kLineDigits);
   e.StatusLineStart = e.CurLineStart;
   PlaceCursor(e);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "editor/engine/engine.h"
+#include "editor/engine/screen_layout.h"
 
 namespace norvile {
 
@@ -33,7 +34,7 @@ struct DrawnRow {
   uint16_t next;
   uint8_t length;
   uint8_t text[255];
-  uint8_t cells[160];
+  uint8_t cells[kBytesPerRow];
 };
 
 // What the whole window's drawing (cursor row aside) depends on, besides
@@ -55,7 +56,7 @@ struct DrawnWindow {
   WindowInputs in;
   uint16_t line, next, end;
   uint8_t text[kDrawnRows * 256];
-  uint8_t cells[kDrawnRows * 160];
+  uint8_t cells[kDrawnRows * kBytesPerRow];
 };
 
 // The cursor row's last drawing left out while the cursor row is held

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "editor/engine/descriptor.h"
+#include "editor/engine/screen_layout.h"
 
 namespace norvile {
 
@@ -184,7 +185,7 @@ struct VideoState {
   uint8_t OutWin[4];  // left, top, right, bottom (screen coordinates)
   uint8_t SavedOutWin[4];
   uint8_t DrawRow;
-  uint8_t RowImage[160];
+  uint8_t RowImage[kBytesPerRow];
   void (*WriteCharSlot)(Engine&, uint8_t);
 
   bool operator==(const VideoState&) const = default;

@@ -26,7 +26,7 @@ uint8_t ReadKeyByte(Engine& e) {
 }
 
 void ShowTypedKeys(Engine& e) {
-  SetCursor(e, 0, 0);
+  SetCursor(e, kStatusRow, ScreenCol(0));
   e.PrefixWidth = 0;
   SelectAttr(e, kNormal);
   for (int i = 1; i <= e.TypedKeys[0]; ++i) {
@@ -43,7 +43,7 @@ void ShowTypedKeys(Engine& e) {
 
 void ClearTypedKeys(Engine& e) {
   if (!e.PrefixWidth) return;
-  SetCursor(e, 0, 0);
+  SetCursor(e, kStatusRow, ScreenCol(0));
   SelectAttr(e, kHighlight);
   for (int i = 0; i < e.PrefixWidth; ++i) WriteChar(e, ' ');
   e.PrefixWidth = 0;

@@ -14,10 +14,12 @@ namespace {
 // A message that wrapped past the status row covered text rows: the edit
 // loop draws them again once the message is done.
 void NoteWrap(Engine& e) {
-  uint8_t row, col;
+  ScreenRow row;
+  ScreenCol col;
   pc::Pc().GetCursor(row, col);
-  if (row <= e.OutWin[1]) return;
-  const int rows = row - e.OutWin[1];
+  const ScreenRow status(e.OutWin[1]);
+  if (row <= status) return;
+  const int rows = row - status;
   if (rows > e.MessageRows) e.MessageRows = static_cast<uint8_t>(rows);
 }
 
@@ -98,8 +100,9 @@ void TakeMessageLine(Engine& e, bool finish_repaint) {
   if (finish_repaint) FinishRepaint(e);
   e.StatusDrawn = false;
   SelectAttr(e, kNormal);
-  pc::Pc().ScrollUp(0, e.CurAttr, e.OutWin[1], e.OutWin[0], e.OutWin[1], e.OutWin[2]);
-  SetCursor(e, 0, 0);
+  const ScreenRow top(e.OutWin[1]);
+  pc::Pc().ScrollUp(0, e.CurAttr, top, ScreenCol(e.OutWin[0]), top, ScreenCol(e.OutWin[2]));
+  SetCursor(e, kStatusRow, ScreenCol(0));
   SelectAttr(e, kHighlight);
 }
 
@@ -129,8 +132,8 @@ void WriteSwitched(Engine& e, const uint8_t* s) {
   NoteWrap(e);
 }
 
-void WriteAtStatusColumn(Engine& e, uint8_t col, const char* s) {
-  SetCursor(e, col, 0);
+void WriteAtStatusColumn(Engine& e, ScreenCol col, const char* s) {
+  SetCursor(e, kStatusRow, col);
   WriteHighlight(e, s);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editor/engine/engine.h"
+#include "editor/engine/screen_layout.h"
 
 namespace norvile {
 
@@ -15,7 +16,7 @@ void WriteHighlight(Engine& e, const char* s);
 void WriteError(Engine& e, const char* s);
 // Highlight; a byte of 80h or above selects normal and writes byte - 80h.
 void WriteSwitched(Engine& e, const uint8_t* s);
-void WriteAtStatusColumn(Engine& e, uint8_t col, const char* s);
+void WriteAtStatusColumn(Engine& e, ScreenCol col, const char* s);
 // A zero-terminated string, file names upper-cased when upper is set.
 void WriteName(Engine& e, const char* s, bool upper);
 // Decimal without leading zeros, padded with blanks to width.

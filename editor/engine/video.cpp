@@ -9,11 +9,17 @@
 namespace norvile {
 namespace {
 
+// The engine's screen is the machine's.
+static_assert(kVideoBytes == pc::kVideoBytes);
+static_assert(kScreenColumns == pc::kTextColumns && kNarrowColumns == pc::kNarrowTextColumns);
+
 void BiosWriteChar(Engine& e, uint8_t c) {
   pc::Machine& m = pc::Pc();
-  uint8_t row, col;
+  ScreenRow row;
+  ScreenCol col;
   m.GetCursor(row, col);
-  const uint8_t left = e.OutWin[0], top = e.OutWin[1], right = e.OutWin[2], bottom = e.OutWin[3];
+  const ScreenCol left(e.OutWin[0]), right(e.OutWin[2]);
+  const ScreenRow top(e.OutWin[1]), bottom(e.OutWin[3]);
   auto scroll = [&] { m.ScrollUp(1, e.CurAttr, top, left, bottom, right); };
   switch (c) {
     case 0x0D:
@@ -46,7 +52,7 @@ void BiosWriteChar(Engine& e, uint8_t c) {
 
 // One cell into video memory, after the retrace starts when asked to.
 void PutCell(bool retrace, uint8_t* mem, size_t off, uint8_t ch, uint8_t attr) {
-  if (off + 1 >= 0x8000) return;
+  if (off + 1 >= kVideoBytes) return;
   if (retrace) {
     pc::Machine& m = pc::Pc();
     while (m.InPort(0x3DA) & 1) {
@@ -69,15 +75,17 @@ void VideoSetup(Engine& e) {
   e.LastLockBits = 0xFF;
   e.OutWin[3] = static_cast<uint8_t>(e.screen.OutBottomPlus1 - 1);
   uint8_t found = e.screen.VideoMode == 0xFF ? m.GetVideoMode() : e.screen.VideoMode;
-  uint8_t used = 3, last_col = 79;
+  uint8_t used = 3, last_col = kLastColumn;
   const AttributeSet* set = &e.screen.Colour;
+  // clang-format off
   switch (found) {
     case 7: used = 7; set = &e.screen.Mono; break;
     case 2: used = 2; set = &e.screen.BlackWhite; break;
-    case 1: used = 1; last_col = 39; break;
-    case 0: used = 0; last_col = 39; set = &e.screen.BlackWhite; break;
+    case 1: used = 1; last_col = kNarrowLastColumn; break;
+    case 0: used = 0; last_col = kNarrowLastColumn; set = &e.screen.BlackWhite; break;
     default: break;
   }
+  // clang-format on
   e.OutWin[0] = 0;
   e.OutWin[1] = 0;
   e.OutWin[2] = last_col;
@@ -94,10 +102,10 @@ void SelectAttr(Engine& e, AttrIndex index) {
   e.CurAttr = e.ActiveAttrs[index];
 }
 
-void SetCursor(Engine& e, uint8_t col, uint8_t row) {
+void SetCursor(Engine& e, ScreenRow row, ScreenCol col) {
   if (!e.DisplayEnabled) return;
-  e.DrawRow = row;
-  pc::Pc().SetCursor(static_cast<uint8_t>(e.OutWin[1] + row), static_cast<uint8_t>(e.OutWin[0] + col));
+  e.DrawRow = row.value();
+  pc::Pc().SetCursor(row + e.OutWin[1], col + e.OutWin[0]);
 }
 
 void WriteChar(Engine& e, uint8_t c) { e.WriteCharSlot(e, c); }
@@ -110,16 +118,18 @@ void Beep(Engine& e) { WriteChar(e, 0x07); }
 
 void DeleteScreenLine(Engine& e) {
   if (!e.DisplayEnabled) return;
-  uint8_t row, col;
+  ScreenRow row;
+  ScreenCol col;
   pc::Pc().GetCursor(row, col);
-  pc::Pc().ScrollUp(1, e.CurAttr, row, e.OutWin[0], e.OutWin[3], e.OutWin[2]);
+  pc::Pc().ScrollUp(1, e.CurAttr, row, ScreenCol(e.OutWin[0]), ScreenRow(e.OutWin[3]), ScreenCol(e.OutWin[2]));
 }
 
 void InsertScreenLine(Engine& e) {
   if (!e.DisplayEnabled) return;
-  uint8_t row, col;
+  ScreenRow row;
+  ScreenCol col;
   pc::Pc().GetCursor(row, col);
-  pc::Pc().ScrollDown(1, e.CurAttr, row, e.OutWin[0], e.OutWin[3], e.OutWin[2]);
+  pc::Pc().ScrollDown(1, e.CurAttr, row, ScreenCol(e.OutWin[0]), ScreenRow(e.OutWin[3]), ScreenCol(e.OutWin[2]));
 }
 
 void CopyRow(Engine& e, int n) {
@@ -127,17 +137,17 @@ void CopyRow(Engine& e, int n) {
   uint8_t* mem = pc::Pc().VideoMemory(e.VideoSeg);
   size_t off = e.WindowOffset + static_cast<size_t>(e.DrawRow) * e.BytesPerRow +
                2 * static_cast<size_t>(e.WinLastCol + 1 - n);
-  if (!e.Retrace && off + 2 * static_cast<size_t>(n) < 0x8000) {
-    std::memcpy(mem + off, e.RowImage, 2 * static_cast<size_t>(n));
+  if (!e.Retrace && off + kCellBytes * static_cast<size_t>(n) < kVideoBytes) {
+    std::memcpy(mem + off, e.RowImage, kCellBytes * static_cast<size_t>(n));
     return;
   }
   for (int i = 0; i < n; ++i) PutCell(e.Retrace, mem, off + 2 * i, e.RowImage[2 * i], e.RowImage[2 * i + 1]);
 }
 
-void WriteStringAt(uint8_t col, uint8_t row, const uint8_t* text) {
+void WriteStringAt(ScreenRow row, ScreenCol col, const uint8_t* text) {
   Engine& e = EngineOf(RememberedBuffer());
   uint8_t* mem = pc::Pc().VideoMemory(e.VideoSeg);
-  size_t off = static_cast<size_t>(row) * e.BytesPerRow + 2 * static_cast<size_t>(col);
+  size_t off = static_cast<size_t>(row.value()) * e.BytesPerRow + kCellBytes * static_cast<size_t>(col.value());
   uint8_t attr = e.ActiveAttrs[0];
   for (const uint8_t* p = text; *p; ++p) {
     if (*p == 0xFF) {

@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "editor/engine/engine.h"
+#include "editor/engine/screen_layout.h"
 
 namespace norvile {
 
 void VideoSetup(Engine& e);
 void SelectAttr(Engine& e, AttrIndex index);
-// Column and row relative to the OutputWindow's top-left corner.
-void SetCursor(Engine& e, uint8_t col, uint8_t row);
+// Row and column relative to the OutputWindow's top-left corner.
+void SetCursor(Engine& e, ScreenRow row, ScreenCol col);
 // Character output at the cursor in the current attribute (BIOS path).
 void WriteChar(Engine& e, uint8_t c);
 // The same, but nothing while the display switch is off (echo, prefixes).
@@ -26,7 +27,7 @@ void InsertScreenLine(Engine& e);
 void CopyRow(Engine& e, int n);
 // Positioned string write in screen coordinates, with FFh n attribute
 // switches; ends at 00h. For the host; uses the remembered buffer.
-void WriteStringAt(uint8_t col, uint8_t row, const uint8_t* text);
+void WriteStringAt(ScreenRow row, ScreenCol col, const uint8_t* text);
 // 0 no EGA-class adapter, 1 one that is not active, 2 active monochrome,
 // 3 active colour.
 int AdapterCheck();

@@ -63,12 +63,12 @@ bool SetWindowBottomBetweenCommands(const HostDescriptor& desc, int bottom) {
 
 std::string EditorFileName(const HostDescriptor& desc) { return AsciizToStr(desc.d.FileNamePtr, 255); }
 
-void WriteAt(int row, int col, const std::string& text) {
+void WriteAt(ScreenRow row, ScreenCol col, const std::string& text) {
   uint8_t work[256];
   size_t n = text.size() > 255 ? 255 : text.size();
   std::memcpy(work, text.data(), n);
   work[n] = 0;
-  WriteStringAt(static_cast<uint8_t>(col), static_cast<uint8_t>(row), work);
+  WriteStringAt(row, col, work);
 }
 
 std::string FullFileName(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/engine/screen_layout.h"
 #include "editor/interface/setup.h"
 
 namespace norvile {
@@ -26,7 +27,8 @@ bool SetWindowBottomBetweenCommands(const HostDescriptor& desc, int bottom);
 std::string EditorFileName(const HostDescriptor& desc);
 // Text at a screen position with FFh n attribute switches; the cursor and
 // the engine's state stay as they are.
-void WriteAt(int row, int col, const std::string& text);
+void WriteAt(ScreenRow row, ScreenCol col, const std::string& text);
+inline void WriteAt(int row, int col, const std::string& text) { WriteAt(ScreenRow(row), ScreenCol(col), text); }
 // Drive and directory completed, cut at the first blank or stop character,
 // default extension added, upper case.
 std::string FullFileName(const std::string& name);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "editor/control/entry.h"
+#include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
 #include "platform/machine.h"
 
@@ -69,8 +70,9 @@ uint16_t InitEditor(HostDescriptor& desc, uint16_t buffer_size, uint8_t top, uin
   EditorSetup* setup = new (Take<EditorSetup>(1)) EditorSetup{4, 0, 0x41, 5, nullptr, nullptr, nullptr};
   setup->DefaultExtension = Take<char>(8);
   std::memcpy(setup->DefaultExtension, ext.c_str(), ext.size() + 1);
-  setup->Screen = new (Take<ScreenSetup>(1)) ScreenSetup{1, 0, 0, 79, bottom, mode, static_cast<uint8_t>(retrace ? 0xFF : 0),
-                                  kMonoAttrs, kBlackWhiteAttrs, kColourAttrs};
+  const uint8_t retrace_wait = retrace ? 0xFF : 0;
+  setup->Screen = new (Take<ScreenSetup>(1))
+      ScreenSetup{1, 0, 0, kLastColumn, bottom, mode, retrace_wait, kMonoAttrs, kBlackWhiteAttrs, kColourAttrs};
   d.SetupPtr = setup;
   d.ExitKeysPtr = exit_keys;
   d.TextEnd = d.CursorOffset = d.BlockBegin = d.BlockEnd = d.ModifiedFlags = 0;

@@ -20,7 +20,7 @@ namespace {
 
 // "Replace (Y/N): " with Y and N in the normal attribute: 15 cells.
 constexpr uint8_t kQuestion[] = {'R', 'e', 'p', 'l', 'a', 'c', 'e', ' ', '(', 'Y' | 0x80, '/', 'N' | 0x80, ')', ':', ' ', 0};
-constexpr uint8_t kAfterQuestion = 15;
+constexpr ScreenCol kAfterQuestion{15};
 constexpr uint16_t kFlipWait = 100;  // delay units; four of them at each place
 
 // Until a key is waiting, the hardware cursor flips between the match and
@@ -32,7 +32,7 @@ void WaitForAnswer(Engine& e) {
     if (on_text)
       PlaceCursor(e);
     else
-      SetCursor(e, kAfterQuestion, 0);
+      SetCursor(e, kStatusRow, kAfterQuestion);
     for (int i = 0; i < 4; ++i) {
       if (KeyReady(e)) return;
       Delay(e, kFlipWait);

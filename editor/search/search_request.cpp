@@ -19,7 +19,7 @@ void Ask(Engine& e, bool finish_repaint, const char* prompt, InputField& field) 
 // then waits on the status line's last column while the search runs.
 void AskOptions(Engine& e) {
   Ask(e, false, "Options", e.OptionsInput);
-  SetCursor(e, e.WinLastCol, 0);
+  SetCursor(e, kStatusRow, ScreenCol(e.WinLastCol));
 }
 
 // What the three commands share once their answers are in.
