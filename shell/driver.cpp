@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/interface/edited_file.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/rescue.h"
 #include "editor/interface/setup.h"
@@ -44,7 +45,6 @@ const std::string kErrorAttr = "\xFF\x04";
 
 // The program-wide state of one run.
 HostDescriptor g_desc;
-std::string g_file_name;
 std::string g_error_message;
 std::vector<std::string> g_closing_notes;
 int g_last_key = 0;
@@ -200,21 +200,21 @@ bool CheckNewFile(const std::string& name, const std::string& shown) {
   return false;
 }
 
-bool LoadFile(HostDescriptor& desc, std::string& name, const RunStart& start) {
+bool LoadFile(HostDescriptor& desc, const std::string& typed, const RunStart& start) {
   // A name that completion would cut at a blank or stop character names
   // some other file: it is refused rather than edited.
-  if (!start.unix_text && !FullFileNameRanToEnd(name)) {
-    g_error_message = "Illegal path or filename " + name;
+  if (!start.unix_text && !FullFileNameRanToEnd(typed)) {
+    g_error_message = "Illegal path or filename " + typed;
     return false;
   }
   uint16_t code;
   desc.form = TextForm{start.unix_text, start.new_file_utf8, start.unix_text};
   // Unix text mode starts with Tab typing a TAB byte.
   if (start.unix_text) desc.d.EditOptions |= OptFixedTabs;
-  LoadText(desc, name, code);
-  name = ShownFileName(desc);
+  LoadText(desc, typed, code);
+  const std::string name = ShownFileName(desc);
   if (code == 0) return true;
-  if (code == 1) return CheckNewFile(start.unix_text ? std::string(desc.FilePath) : name, name);
+  if (code == 1) return CheckNewFile(FileAccessName(desc), name);
   g_error_message = code == 3 ? "Too many different characters to edit in " + name : "Insufficient text buffer size";
   return false;
 }
@@ -278,11 +278,10 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
     GotoRowCol(ScreenRow(8), ScreenCol(0));
     return 0;
   }
-  g_file_name = argv[1];
   // The window fills the screen below the status line.
   g_window = WindowGeometry{0, 0, pc::Pc().Rows() - 1, kLastColumn, kScreenColumns};
   if (SetUpEditor(g_desc, g_window.top, g_window.left, g_window.bottom, g_window.right) &&
-      LoadFile(g_desc, g_file_name, start)) {
+      LoadFile(g_desc, argv[1], start)) {
     ResetEditor(g_desc);
     StartAtLine(g_desc, start.line);
     PrepareFaultRescue(g_desc);

@@ -10,6 +10,7 @@
 
 #include "editor/editing/line_buffer.h"
 #include "editor/engine/engine.h"
+#include "editor/interface/edited_file.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/text_file.h"
 #include "platform/machine.h"
@@ -33,11 +34,11 @@ namespace {
 // Writes the bytes to the first free rescue name of base (never to the
 // edited file's own name), flushed with its folder. Gives the file's DOS
 // name, empty when this folder cannot take it.
-std::string WriteRescue(const std::string& base, const std::string& edited, const std::string& bytes) {
+std::string WriteRescue(const std::string& base, const HostDescriptor& desc, const std::string& bytes) {
   pc::DosVolume& dos = pc::Pc().dos();
   for (int n = 0; n < kRescueNames; ++n) {
     const std::string name = RescueName(base, n);
-    if (UpperStr(name) == UpperStr(edited)) continue;
+    if (IsEditedFile(desc, name)) continue;
     uint16_t handle;
     // Only a new file: whatever has the name already, a link above all,
     // is left alone and the next name tried. It is the owner's alone, as
@@ -125,17 +126,16 @@ RescueResult RescueChangedText(HostDescriptor& desc) {
   result.needed = true;
   // In the form the file would be saved in.
   const std::string bytes = FileBytes(desc.form, {reinterpret_cast<const char*>(text), length});
-  const std::string edited = EditorFileName(desc);
   pc::DosVolume& dos = pc::Pc().dos();
   // Beside the file, in the folder that the save reaches; else in the
   // home folder; else, named after its user, where temporary files go.
   const std::string base = RescueBase(desc);
   const std::string file = base.substr(base.find_last_of("\\:") + 1);
-  std::string written = WriteRescue(base, edited, bytes);
+  std::string written = WriteRescue(base, desc, bytes);
   if (const std::string home = dos.HomeFolder(); written.empty() && !home.empty())
-    written = WriteRescue(home + "\\" + file, edited, bytes);
+    written = WriteRescue(home + "\\" + file, desc, bytes);
   for (const std::string& temp : dos.TempFolders())
-    if (written.empty()) written = WriteRescue(temp + "\\norvile-" + dos.UserName() + "-" + file, edited, bytes);
+    if (written.empty()) written = WriteRescue(temp + "\\norvile-" + dos.UserName() + "-" + file, desc, bytes);
   if (!written.empty()) result.written_to = dos.UnixPath(written);
   return result;
 }
@@ -150,7 +150,7 @@ void PrepareFaultRescue(const HostDescriptor& desc) {
   int count = 0;
   for (int n = 0; n < kRescueNames && count < kFaultNames; ++n) {
     const std::string name = RescueName(base, n);
-    if (UpperStr(name) == EditorFileName(desc)) continue;
+    if (IsEditedFile(desc, name)) continue;
     const std::string path = dos.UnixPath(name);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || path.size() - slash > sizeof r.names[0] || slash >= sizeof r.folder) return;

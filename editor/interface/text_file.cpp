@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "editor/interface/edited_file.h"
 #include "editor/interface/operations.h"
-#include "platform/charset.h"
 #include "platform/machine.h"
 #include "platform/text_chars.h"
 
@@ -90,13 +90,6 @@ void FollowOwnWrites(HostDescriptor& desc, const std::string& name) {
 
 }  // namespace
 
-std::string FileAccessName(const HostDescriptor& desc) {
-  if (desc.form.unix_text) return desc.FilePath;
-  const std::string name = EditorFileName(desc);
-  const std::string typed = AsciizToStr(desc.FilePath, sizeof desc.FilePath - 1);
-  return UpperStr(typed) == name ? typed : name;
-}
-
 std::string FileBytes(const TextForm& form, std::string_view text, char end) {
   if (form.unix_text) return BufferToUnixText(text, form);
   return form.no_ctrl_z ? std::string(text) : std::string(text) + end;
@@ -106,14 +99,8 @@ void LoadText(HostDescriptor& desc, const std::string& name, uint16_t& code) {
   EditorDescriptor& d = desc.d;
   code = 0;
   d.TextEnd = 0;
-  // In Unix text mode the name is taken as it is (a full name from
-  // DosVolume::ExactDosName); the file-name area shows as much of its end
-  // as it holds.
-  const std::string full =
-      desc.form.unix_text ? name.substr(name.size() > 255 ? name.size() - 255 : 0) : FullFileName(name);
-  std::memcpy(d.FileNamePtr, full.c_str(), full.size() + 1);
-  const std::string path = desc.form.unix_text ? name.substr(0, sizeof desc.FilePath - 1) : FullFilePath(name);
-  std::memcpy(desc.FilePath, path.c_str(), path.size() + 1);
+  NameEditedFile(desc, name);
+  const std::string path = desc.FilePath;
   // A new file in Unix text mode is written as the locale writes text.
   pc::EditedText().Start(!desc.form.unix_text ? pc::TextChars::Kind::kCodePage
                          : desc.form.utf8     ? pc::TextChars::Kind::kUtf8
@@ -176,17 +163,6 @@ void SaveText(HostDescriptor& desc, bool backup, uint16_t& code, bool overwrite)
   // the old time back) is the program's own from now on.
   for (const pc::OwnWrite& w : dos.TakeOwnWrites()) Adopt(desc, w.left);
   if (code == 0) d.ModifiedFlags = 0;
-}
-
-std::string ShownFileName(const HostDescriptor& desc) {
-  if (!desc.form.unix_text) return EditorFileName(desc);
-  const std::string unix_path = pc::Pc().dos().UnixPath(desc.FilePath);
-  std::string shown;
-  if (pc::CurrentCharset().FromLocal(unix_path, shown)) return shown;
-  shown = unix_path;
-  for (char& c : shown)
-    if (static_cast<uint8_t>(c) >= 0x80) c = '?';
-  return shown;
 }
 
 void MakeBackup(const std::string& name) {

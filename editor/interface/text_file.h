@@ -28,14 +28,6 @@ void SaveText(HostDescriptor& desc, bool backup, uint16_t& code, bool overwrite 
 // after its text unless it had none, Unix text is converted back.
 std::string FileBytes(const TextForm& form, std::string_view text, char end = '\x1A');
 
-// The edited file's name for messages: in Unix text mode its Unix path
-// (in code page 437, ? for what that lacks), else the file-name area's.
-std::string ShownFileName(const HostDescriptor& desc);
-
-// The name the file is opened and saved by: its path as typed, unless the
-// file-name area was given another name since.
-std::string FileAccessName(const HostDescriptor& desc);
-
 // Renames the file (a full path) to the same name with extension ".BAK",
 // replacing an older backup. Failures are not reported.
 void MakeBackup(const std::string& name);
