@@ -86,7 +86,8 @@ void InsideEditor(const std::string& keys, const std::function<void(norvile::Eng
 // line and the whole window to be drawn.
 void PutBack(norvile::Engine& e, const std::string& text) {
   norvile::GoToTextPosition(e, e.d.TextBase);
-  std::memcpy(e.buf + e.d.TextBase, text.data(), text.size());
+  // Written as the host writes a text in, past the engine's text layer.
+  std::memcpy(e.d.TextSeg + e.d.TextBase, text.data(), text.size());
   e.d.TextEnd = static_cast<uint16_t>(e.d.TextBase + text.size());
   e.LineState = static_cast<uint8_t>(e.LineState & ~norvile::kLineLoaded);
   norvile::EnsureLineLoaded(e);

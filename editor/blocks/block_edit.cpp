@@ -1,24 +1,22 @@
 #include "editor/blocks/block_edit.h"
 
-#include <cstring>
+#include <vector>
 
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
-#include "editor/editing/text.h"
 #include "editor/engine/display.h"
+#include "editor/text/text.h"
 
 namespace norvile {
 namespace {
 
-// Opens room at pos and copies the block's text into it; the bounds that
-// lay behind pos have moved on. Gives the block's length.
+// Inserts a copy of the block's text at pos; the bounds that lay behind
+// pos have moved on. Gives the block's length.
 uint16_t CopyBlockTo(Engine& e, uint16_t pos) {
   const uint16_t length = static_cast<uint16_t>(e.d.BlockEnd - e.d.BlockBegin);
-  ShiftText(e, pos, length);
-  // With the cursor on the block's first character the begin did not move
-  // and the opened bytes still hold the block's text: the copy is then a
-  // copy onto itself.
-  std::memmove(e.buf + pos, e.buf + e.d.BlockBegin, length);
+  // Taken out first: the insertion moves the text it comes from.
+  const std::vector<uint8_t> block(e.buf + e.d.BlockBegin, e.buf + e.d.BlockEnd);
+  ReplaceText(e, pos, 0, block.data(), length);
   return length;
 }
 

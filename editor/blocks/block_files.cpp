@@ -1,15 +1,15 @@
 #include "editor/blocks/block_files.h"
 
 #include <cstring>
+#include <vector>
 
 #include "editor/blocks/block_edit.h"
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
-#include "editor/editing/text.h"
 #include "editor/engine/display.h"
-#include "editor/engine/on_scope_end.h"
 #include "editor/engine/prompts.h"
 #include "editor/engine/services.h"
+#include "editor/text/text.h"
 
 namespace norvile {
 namespace {
@@ -101,17 +101,14 @@ void WriteBlockFile(Engine& e) {
   TakeMessageLine(e, false);
   bool written;
   {
-    // The byte at BlockEnd stands in for the ^Z behind the block while it
-    // is written; it is put back however the write ends.
-    uint8_t& end_byte = e.at(e.d.BlockEnd);
-    const uint8_t saved = end_byte;
-    end_byte = 0x1A;
-    OnScopeEnd put_back([&end_byte, saved] { end_byte = saved; });
+    // The block goes out in one write with a ^Z behind it.
     const uint16_t length = static_cast<uint16_t>(e.d.BlockEnd - e.d.BlockBegin);
+    std::vector<uint8_t> out(e.buf + e.d.BlockBegin, e.buf + e.d.BlockEnd);
+    out.push_back(0x1A);
     // A standard device gets the block without the ^Z.
     const uint16_t count = handle <= 4 ? length : static_cast<uint16_t>(length + 1);
     uint16_t done = 0;
-    written = FileWriteClose(handle, count, e.buf + e.d.BlockBegin, done) && done + 1 >= count;
+    written = FileWriteClose(handle, count, out.data(), done) && done + 1 >= count;
   }
   if (written) return;
   // A file that was replaced keeps its old contents when the write fails,
@@ -142,25 +139,21 @@ void ReadBlockFile(Engine& e) {
     file.Close();
     OutOfSpace(e);
   }
-  ShiftText(e, pos, room);
+  std::vector<uint8_t> in(static_cast<size_t>(room));
   uint16_t n = 0;
-  const bool ok = FileRead(file.handle(), static_cast<uint16_t>(room), e.buf + pos, n);
+  const bool ok = FileRead(file.handle(), static_cast<uint16_t>(room), in.data(), n);
   file.Close();
   if (!ok) {
-    ShiftText(e, pos, -room);
     PathError(e, "Error reading file ");
     return;
   }
-  if (n == room) {
-    ShiftText(e, pos, -room);
-    OutOfSpace(e);
-  }
-  const void* eof = std::memchr(e.buf + pos, 0x1A, n);
-  const uint16_t k = eof ? static_cast<uint16_t>(static_cast<const uint8_t*>(eof) - (e.buf + pos)) : n;
+  if (n == room) OutOfSpace(e);
+  const void* eof = std::memchr(in.data(), 0x1A, n);
+  const uint16_t k = eof ? static_cast<uint16_t>(static_cast<const uint8_t*>(eof) - in.data()) : n;
+  ReplaceText(e, pos, 0, in.data(), k);
   e.d.BlockBegin = pos;
   e.d.BlockEnd = static_cast<uint16_t>(pos + k);
   e.d.EditOptions |= OptBlockShown;
-  ShiftText(e, e.d.BlockEnd, -(room - k));
   // The rows are stale from here on, also for a message of the load below.
   e.RepaintFromRow = 1;
   GoToTextPosition(e, e.d.BlockBegin);

@@ -9,6 +9,7 @@
 #include "editor/engine/key_source.h"
 #include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
+#include "editor/text/text.h"
 #include "platform/machine.h"
 
 namespace norvile {
@@ -46,9 +47,7 @@ void BeginEdit(Engine& e) {
   // Stays set when the program ends from inside the loop, so that the text
   // can still be rescued from the working state.
   e.Editing = true;
-  e.at(e.d.TextEnd) = 0x0D;
-  e.at(static_cast<uint16_t>(e.d.TextEnd + 1)) = 0x0A;
-  ++e.d.TextEnd;
+  AddClosingCrLf(e);
   if (e.Opt(OptResume)) return;
   e.StatusDrawn = false;
   e.RepaintFromRow = 1;
@@ -116,8 +115,7 @@ bool Finish(Engine& e, uint16_t code, uint16_t& result) {
   for (int i = 0; i < 4; ++i) e.OutWin[i] = e.SavedOutWin[i];
   SetCursor(e, ScreenRow(e.d.WinBottom - e.d.WinTop), ScreenCol(0));
   SelectAttr(e, kNormal);
-  --e.d.TextEnd;
-  e.at(e.d.TextEnd) = 0x1A;
+  DropClosingCrLf(e);
   e.d.CursorOffset = static_cast<uint16_t>(CursorTextPos(e) - e.d.TextBase);
   result = code;
   return true;

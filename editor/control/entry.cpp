@@ -6,6 +6,7 @@
 #include "editor/control/edit_loop.h"
 #include "editor/engine/engine.h"
 #include "editor/engine/installation_area.h"
+#include "editor/engine/prompts.h"
 #include "editor/engine/remembered_buffer.h"
 #include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
@@ -60,7 +61,7 @@ uint16_t Init(EditorDescriptor* host) {
     e.setup = *e.d.SetupPtr;
     e.screen = *e.setup.Screen;
     e.d.TextBase = kTextBase;
-    e.d.TextSeg = e.buf;
+    e.d.TextSeg = e.d.BufferSeg;
     e.d.TextLimit = static_cast<uint16_t>(e.d.BufferSize - 1);
     // An empty text at the start, so that the host sees 0 on return.
     e.d.TextEnd = e.d.BlockBegin = e.d.BlockEnd = kTextBase;
@@ -93,6 +94,7 @@ uint16_t Init(EditorDescriptor* host) {
     e.Line[kLineTail] = 0x0D;
     e.Line[kLineTail + 1] = 0x0A;
     e.DelimiterList = WordDelimiters();
+    e.Hooks.notice = NoticeText;  // the text layer's notices go to the prompts
     if (e.VideoMode == 7) {
       e.VideoSeg = pc::kMonoSegment;
       e.BytesPerRow = kBytesPerRow;

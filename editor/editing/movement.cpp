@@ -2,8 +2,8 @@
 #include "editor/editing/movement.h"
 
 #include "editor/editing/line_buffer.h"
-#include "editor/editing/text.h"
 #include "editor/engine/display.h"
+#include "editor/text/text.h"
 
 namespace norvile {
 namespace {

@@ -4,11 +4,12 @@
 
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
-#include "editor/editing/text.h"
 #include "editor/engine/display.h"
 #include "editor/engine/installation_area.h"
 #include "editor/engine/on_scope_end.h"
+#include "editor/engine/prompts.h"
 #include "editor/engine/video.h"
+#include "editor/text/text.h"
 #include "platform/text_chars.h"
 
 namespace norvile {

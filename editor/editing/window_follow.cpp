@@ -5,9 +5,9 @@
 
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
-#include "editor/editing/text.h"
 #include "editor/engine/display.h"
 #include "editor/engine/video.h"
+#include "editor/text/text.h"
 #include "platform/machine.h"
 
 namespace norvile {

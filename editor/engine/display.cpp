@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/editing/line_columns.h"
-#include "editor/editing/text.h"
 #include "editor/engine/drawing_caches.h"
 #include "editor/engine/key_source.h"
 #include "editor/engine/prompts.h"
 #include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
+#include "editor/text/line_columns.h"
+#include "editor/text/text.h"
 #include "platform/machine.h"
 
 namespace norvile {

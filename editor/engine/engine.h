@@ -41,6 +41,35 @@ enum : uint8_t { kMessageHeld = 0x01, kLineLoaded = 0x02, kLineAsText = 0x04 };
 struct Engine;
 using Handler = void (*)(Engine&);
 
+// What the text layer has to tell the user while it changes the text. It
+// knows nothing of the screen: the prompts show the notice (NoticeText in
+// prompts.h), through the hook that the engine's start installs.
+// Out of space abandons the command; low space is a warning held until
+// the next key; a refused change beeps.
+// Unix text mode says with a held message what it refuses: typing past
+// the end that a line can hold, changing a line too long for the line
+// buffer, and a typed character that the text cannot hold.
+enum class TextNotice { kOutOfSpace, kLowSpace, kRefusedChange, kLineFull, kLongLine, kUnheldCharacter };
+
+// One change of the text (ReplaceText, text.h): at pos, removed_count
+// bytes (a copy of them at removed) gave way to inserted_count bytes,
+// which stand at pos now.
+struct TextChange {
+  uint16_t pos;
+  const uint8_t* removed;
+  uint16_t removed_count;
+  uint16_t inserted_count;
+};
+
+// What the text layer calls and knows nothing of; a null hook is not
+// called. The observer hears of every change of the text once it is made.
+struct TextHooks {
+  void (*notice)(Engine& e, TextNotice notice, uint16_t free_bytes);
+  void (*observer)(void* context, Engine& e, const TextChange& change);
+  void* observer_context;
+  bool operator==(const TextHooks&) const = default;
+};
+
 // The state is a set of records, so that a record can be named, copied
 // and compared as a whole while every field keeps its plain name.
 //
@@ -57,7 +86,9 @@ struct HostState {
   EditorDescriptor d;
   EditorSetup setup;
   ScreenSetup screen;
-  uint8_t* buf;  // the text buffer; positions below are offsets into it
+  // The text buffer; positions below are offsets into it. Only the text
+  // layer writes it (text.h).
+  const uint8_t* buf;
   const uint8_t* DelimiterList;
 };
 
@@ -191,6 +222,12 @@ struct VideoState {
   bool operator==(const VideoState&) const = default;
 };
 
+// Who hears from the text layer.
+struct TextHookState {
+  TextHooks Hooks;
+  bool operator==(const TextHookState&) const = default;
+};
+
 // The keyboard: the keys of the command being read and the routine slots.
 struct KeyState {
   uint8_t TypedKeys[4];  // count, then up to three keys
@@ -213,11 +250,17 @@ struct Engine : HostState,
                 PromptState,
                 SearchState,
                 VideoState,
-                KeyState {
+                KeyState,
+                TextHookState {
   // The text byte at absolute position p.
-  uint8_t& at(uint16_t p) { return buf[p]; }
+  uint8_t at(uint16_t p) const { return buf[p]; }
   bool Opt(uint16_t bit) const { return (d.EditOptions & bit) != 0; }
   void SetModified() { d.ModifiedFlags |= 1; }
+
+ private:
+  // The one way to write the text, kept for the text layer (text.cpp).
+  friend struct TextWriter;
+  uint8_t* WritableText() { return const_cast<uint8_t*>(buf); }
 };
 
 // The state lives in the bytes of the text buffer and a record is copied
@@ -226,7 +269,7 @@ template <class... Records>
 constexpr bool kTriviallyCopyable = (std::is_trivially_copyable_v<Records> && ...);
 static_assert(
     kTriviallyCopyable<HostState, TextPositions, LineBufferState, PositionHistory, WindowState, StatusLineState,
-                       EditLoopState, PromptState, SearchState, VideoState, KeyState, Engine>);
+                       EditLoopState, PromptState, SearchState, VideoState, KeyState, TextHookState, Engine>);
 static_assert(sizeof(Engine) <= kTextBase, "the working state must fit below the text");
 
 // Thrown to abandon the running command: the edit loop starts a new step.
@@ -238,16 +281,6 @@ struct EndEdit {
 // Ends Edit from any depth with code; the edit loop then repaints, stores
 // the line and hands the text back.
 [[noreturn]] inline void EndTheEdit(Engine&, uint16_t code) { throw EndEdit{code}; }
-
-// What the text layer has to tell the user while it changes the text. It
-// knows nothing of the screen: the prompts show the notice (prompts.cpp).
-// Out of space abandons the command; low space is a warning held until
-// the next key; a refused change beeps.
-// Unix text mode says with a held message what it refuses: typing past
-// the end that a line can hold, changing a line too long for the line
-// buffer, and a typed character that the text cannot hold.
-enum class TextNotice { kOutOfSpace, kLowSpace, kRefusedChange, kLineFull, kLongLine, kUnheldCharacter };
-void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes = 0);
 
 // The engine's state for a buffer (its reserved area).
 inline Engine& EngineOf(uint8_t* buffer) { return *reinterpret_cast<Engine*>(buffer); }

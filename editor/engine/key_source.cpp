@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/engine/installation_area.h"
+#include "editor/engine/prompts.h"
 #include "editor/engine/video.h"
 #include "platform/text_chars.h"
 

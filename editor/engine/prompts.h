@@ -32,5 +32,8 @@ void InputLine(Engine& e, InputField& field);
 void InterruptCheck(Engine& e, uint8_t first_key);
 // A message in the error attribute with ". Press <ESC>", then abandon.
 [[noreturn]] void FailWith(Engine& e, const char* message);
+// Shows what the text layer tells the user (TextNotice): the text layer
+// reaches it through its notice hook, the commands call it directly.
+void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes = 0);
 
 }  // namespace norvile

@@ -5,7 +5,6 @@
 
 #include "editor/editing/line_buffer.h"
 #include "editor/editing/movement.h"
-#include "editor/editing/text.h"
 #include "editor/engine/display.h"
 #include "editor/engine/key_source.h"
 #include "editor/engine/prompts.h"
@@ -13,6 +12,7 @@
 #include "editor/engine/video.h"
 #include "editor/search/search_request.h"
 #include "editor/search/search_run.h"
+#include "editor/text/text.h"
 #include "platform/machine.h"
 
 namespace norvile {
@@ -140,9 +140,7 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
   if (asking && !Ask(e)) return pos;
   e.SetModified();
   const uint8_t r = e.ReplaceInput.Length;
-  const int32_t d = static_cast<int32_t>(end - p) - r;
-  if (d != 0) ShiftText(e, p, -d);
-  std::memcpy(e.buf + p, e.ReplaceInput.Text, r);
+  ReplaceText(e, p, static_cast<uint16_t>(end - p), e.ReplaceInput.Text, r);
   RequestRepaint(e, 1);
   if (!KeyReady(e)) {
     EnsureLineLoaded(e);

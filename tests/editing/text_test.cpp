@@ -4,7 +4,7 @@
 
 #include "case_names.h"
 #include "editor/editing/line_buffer.h"
-#include "editor/editing/text.h"
+#include "editor/text/text.h"
 #include "engine/fixture.h"
 
 namespace {

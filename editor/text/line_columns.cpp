@@ -1,4 +1,4 @@
-#include "editor/editing/line_columns.h"
+#include "editor/text/line_columns.h"
 
 #include <cstring>
 

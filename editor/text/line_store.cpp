@@ -1,0 +1,274 @@
+#include "editor/text/line_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+#include "editor/text/text.h"
+
+namespace norvile {
+namespace {
+
+bool IsBufferPos(uint16_t v) { return v != kBeforeLine && v != kAfterLine; }
+
+// Marks rows from row on as pending, as the display's RequestRepaint does:
+// the store knows which rows show the line otherwise now, not how they are
+// drawn.
+void RowsChangedFrom(Engine& e, uint16_t row) {
+  if (e.RepaintFromRow > row) e.RepaintFromRow = row;
+}
+
+// Whether any of the n bytes is a NUL, TAB, LF or CR, the bytes that the
+// line buffer does not hold as they stand. All are below 0Eh: eight bytes
+// at a time are first tested for any byte that low.
+bool HasLineCodes(const uint8_t* bytes, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, bytes + i, 8);
+    if (((v - kOnes * 0x0E) & ~v & kHighs) != 0) break;  // some byte below 0Eh
+  }
+  for (; i < n; ++i) {
+    const uint8_t b = bytes[i];
+    if (b == 0x00 || b == 0x09 || b == 0x0A || b == 0x0D) return true;
+  }
+  return false;
+}
+
+// Most lines hold no TAB, NUL or LF, fit the buffer and end with CR:
+// they are copied as they stand. Gives false for any other line.
+bool LoadPlainLine(Engine& e) {
+  const uint16_t start = e.CurLineStart, end = e.d.TextEnd;
+  if (start >= end) return false;
+  const size_t room = std::min<size_t>(end - start, kLineColumns - 1);
+  const uint8_t* text = e.buf + start;
+  const void* cr = std::memchr(text, 0x0D, room);
+  if (!cr) return false;
+  const size_t n = static_cast<const uint8_t*>(cr) - text;  // bytes before the CR
+  if (HasLineCodes(text, n)) return false;
+  // A block bound in the line or at its CR is found by the full load.
+  const uint16_t cr_pos = static_cast<uint16_t>(start + n);
+  for (uint16_t v : {e.d.BlockBegin, e.d.BlockEnd})
+    if (v >= start && v <= cr_pos) return false;
+  std::memcpy(e.Line + 1, text, n);
+  std::memset(e.Line + 1 + n, ' ', kLineColumns - n);  // the CR loads as a blank
+  e.LoadedLineLength = static_cast<uint16_t>(n + 1);
+  e.LineBlockBegin = e.d.BlockBegin > cr_pos ? kAfterLine : kBeforeLine;
+  e.LineBlockEnd = e.d.BlockEnd > cr_pos ? kAfterLine : kBeforeLine;
+  return true;
+}
+
+// Unix text mode keeps the line as loaded, to store it only if changed.
+void RememberLoadedLine(Engine& e) {
+  if (!e.Opt(OptUnixText)) return;
+  std::memcpy(e.LoadedLine, e.Line + 1, kLineColumns);
+  e.LoadedEndCol = e.LineEndCol;
+}
+
+// Unix text mode: a line's trailing blanks are part of it, so the store
+// goes at least to its end. A line as it was loaded is not written back;
+// nor is a line too long for the line buffer, whose change (which the
+// commands refuse beforehand) is taken back. True when the store ends here.
+bool StoreEndsForUnixLine(Engine& e, uint16_t& end_col) {
+  // The cursor row showed the line buffer, where the text's row shows the
+  // bare LF as J, or more of a long line: it is drawn again from the text.
+  if (e.LineEndsInLf || e.LineTooLong) RowsChangedFrom(e, e.CursorRow);
+  if (end_col < e.LineEndCol) end_col = e.LineEndCol;
+  const bool same = std::memcmp(e.Line + 1, e.LoadedLine, kLineColumns) == 0;
+  if (!(same && end_col == e.LoadedEndCol) && !e.LineTooLong) return false;
+  if (!same) {
+    std::memcpy(e.Line + 1, e.LoadedLine, kLineColumns);
+    e.LineEndCol = e.LoadedEndCol;
+    TellUser(e, TextNotice::kLongLine);
+  }
+  // A bound marked in the line is held as a column: it goes to the text
+  // position that a store would give it.
+  for (const auto& [col, pos] : {std::pair{e.LineBlockBegin, &e.d.BlockBegin}, {e.LineBlockEnd, &e.d.BlockEnd}})
+    if (IsBufferPos(col)) *pos = BufferToText(e, col < e.LoadedEndCol ? col : e.LoadedEndCol);
+  StoreUnchangedLine(e);
+  return true;
+}
+
+}  // namespace
+
+bool ReadLine(Engine& e, bool& shown_otherwise) {
+  e.LineState = static_cast<uint8_t>((e.LineState | kLineLoaded) & ~kLineAsText);
+  e.LineTooLong = false;
+  e.LineEndsInLf = false;
+  e.LoadedLineLength = 0;
+  e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
+  e.LineBlockFlags = 0;
+  shown_otherwise = false;
+  if (LoadPlainLine(e)) {
+    if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
+    e.LineEndCol = e.LoadedLineLength;
+    RememberLoadedLine(e);
+    return true;
+  }
+  int room = kLineColumns;
+  uint16_t col = 1;
+  uint16_t p = e.CurLineStart;
+  bool too_long = false;
+  e.LineEndCol = 0;
+  auto put = [&](uint8_t b) {
+    e.Line[col++] = b;
+    if (--room == 0) too_long = true;
+  };
+  while (p < e.d.TextEnd && !too_long) {
+    const uint8_t b = e.at(p);
+    if (p == e.d.BlockBegin) {
+      e.LineBlockBegin = col;
+      e.LineBlockFlags |= 1;
+    }
+    if (p == e.d.BlockEnd) {
+      e.LineBlockEnd = col;
+      e.LineBlockFlags |= 2;
+    }
+    if (b == 0x0D) {
+      e.LineEndCol = col;
+      put(' ');
+      ++e.LoadedLineLength;
+      ++p;
+      break;
+    }
+    if (b == 0x0A) {
+      e.LineEndCol = col;
+      e.LineEndsInLf = true;
+      shown_otherwise = true;  // its row shows the LF as J
+      // Without a CR to take the 250th column, 249 columns are too long too.
+      if (col > kTooLongColumn) too_long = true;
+      ++p;
+      break;
+    }
+    if (b == 0x00) shown_otherwise = true;  // its row shows the NUL as @
+    put(b);
+    ++e.LoadedLineLength;
+    if (b == 0x09)
+      for (uint16_t i = FillersAfterTab(static_cast<uint16_t>(col - 1)); i > 0 && !too_long; --i) put(0x00);
+    ++p;
+  }
+  if (too_long) {
+    e.LineTooLong = true;
+    if (!e.Opt(OptUnixText)) return false;
+    // Never broken behind the user's back: shown as far as the line
+    // buffer goes, and left alone (the commands that change it refuse).
+    e.LineEndsInLf = false;
+    e.LineEndCol = kLineColumns;
+  }
+  // p is behind the byte that ended the line. A bound behind the line's
+  // CR (on its LF, or on a byte that a CR without LF hides) lies after the
+  // line: the block takes in the CR, or begins after it, as the row drawn
+  // from the text shows.
+  if (e.LineEndCol == 0) e.LineEndCol = col;
+  if (e.d.BlockEnd >= p) e.LineBlockEnd = kAfterLine;
+  if (e.d.BlockBegin >= p) e.LineBlockBegin = kAfterLine;
+  while (col <= kLineColumns) e.Line[col++] = ' ';
+  // The cursor row shows the line as it will be stored, without trailing
+  // blanks: a block bound among them or on the CR behind them is drawn at
+  // the line's end, where the row drawn from the text has it further on.
+  const uint16_t end = ContentEnd(e);
+  for (uint16_t bound : {e.LineBlockBegin, e.LineBlockEnd})
+    if (bound != kAfterLine && bound > end) shown_otherwise = true;
+  RememberLoadedLine(e);
+  return true;
+}
+
+void StoreUnchangedLine(Engine& e) { e.LineState &= static_cast<uint8_t>(~(kLineLoaded | kLineAsText)); }
+
+bool PlainBytes(const uint8_t* with, uint8_t r) { return !HasLineCodes(with, r); }
+
+bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, uint8_t r) {
+  constexpr uint8_t kAsText = kLineLoaded | kLineAsText;
+  // Unix text mode keeps what it loaded to compare: the line is stored.
+  if ((e.LineState & kAsText) != kAsText || e.Opt(OptUnixText)) return false;
+  // Such a line was copied as it stands (LoadPlainLine): the bytes before
+  // its CR are columns 1 on, and no block bound lies in it. The changed
+  // line must still be one that a load copies so.
+  const uint16_t start = e.CurLineStart;
+  const int n = e.LoadedLineLength - 1;  // bytes before the CR
+  return p >= start && end <= start + n && n + r - (end - p) <= kLineColumns - 2;
+}
+
+void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r) {
+  const uint16_t start = e.CurLineStart;
+  const int n = e.LoadedLineLength - 1;
+  const int d = r - (end - p);
+  // Should the text have no room, it is left as a store would leave it.
+  StoreUnchangedLine(e);
+  ReplaceText(e, p, static_cast<uint16_t>(end - p), with, r);
+  uint8_t* at = e.Line + 1 + (p - start);
+  if (d != 0) std::memmove(at + r, at + (end - p), static_cast<size_t>(start + n - end));
+  std::memcpy(at, with, r);
+  if (d < 0) std::memset(e.Line + 1 + n + d, ' ', static_cast<size_t>(-d));
+  e.LoadedLineLength = static_cast<uint16_t>(n + d + 1);
+  e.LineState |= kLineLoaded;
+  if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
+}
+
+void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }
+
+void StoreLineTo(Engine& e, uint16_t end_col) {
+  if (!(e.LineState & kLineLoaded)) return;
+  // The line goes back where it was loaded from, in front of the final CR LF.
+  if (e.CurLineStart < e.d.TextBase || e.CurLineStart + e.LoadedLineLength > e.d.TextEnd) RefuseChange(e);
+  if (e.Opt(OptUnixText) && StoreEndsForUnixLine(e, end_col)) return;
+  if (end_col < 1) end_col = 1;
+  if (end_col > kLineTail) end_col = kLineTail;
+  // In Unix text mode a line that a bare LF ended keeps it, without a CR.
+  const uint16_t cr = e.Opt(OptUnixText) && e.LineEndsInLf ? 0 : 1;
+  for (uint16_t* v : {&e.LineBlockBegin, &e.LineBlockEnd})
+    if (IsBufferPos(*v) && *v > end_col) *v = end_col;
+  const uint16_t start = e.CurLineStart;
+  uint8_t bytes[kLineTail];  // the line as the text holds it, CR included
+  // A line without NUL, TAB, CR or LF is stored as it stands.
+  if (!HasLineCodes(e.Line + 1, end_col - 1u)) {
+    std::memcpy(bytes, e.Line + 1, end_col - 1u);
+    if (cr) bytes[end_col - 1] = 0x0D;
+    ReplaceText(e, start, e.LoadedLineLength, bytes, static_cast<uint16_t>(end_col - 1 + cr));
+    e.LineState &= static_cast<uint8_t>(~kLineLoaded);
+    if (IsBufferPos(e.LineBlockBegin)) e.d.BlockBegin = static_cast<uint16_t>(start + e.LineBlockBegin - 1);
+    if (IsBufferPos(e.LineBlockEnd)) e.d.BlockEnd = static_cast<uint16_t>(start + e.LineBlockEnd - 1);
+    return;
+  }
+  uint16_t length = 0;
+  uint16_t fillers_left = 0;
+  bool dropped_nul = false;
+  bool line_ends_typed = false;
+  // Where the block's bounds go, as counts of bytes from the line's start.
+  std::optional<uint16_t> begin_at, end_at;
+  for (uint16_t c = 1; c <= end_col; ++c) {
+    if (c == e.LineBlockBegin) begin_at = length;
+    if (c == e.LineBlockEnd) end_at = length;
+    if (c == end_col && !cr) break;
+    uint8_t b = e.Line[c];
+    if (c == end_col && b == 0x00) b = ' ';  // the last column always counts
+    if (b == 0x09) {
+      fillers_left = FillersAfterTab(c);
+    } else if (b == 0x00) {
+      if (fillers_left == 0)
+        dropped_nul = true;
+      else
+        --fillers_left;
+    } else {
+      fillers_left = 0;
+    }
+    if ((b == 0x0A || b == 0x0D) && c != end_col) line_ends_typed = true;
+    if (b != 0x00) bytes[length++] = b;
+  }
+  if (cr) bytes[length - 1] = 0x0D;
+  ReplaceText(e, start, e.LoadedLineLength, bytes, length);
+  e.LineState &= static_cast<uint8_t>(~kLineLoaded);
+  if (begin_at) e.d.BlockBegin = static_cast<uint16_t>(start + *begin_at);
+  if (end_at) e.d.BlockEnd = static_cast<uint16_t>(start + *end_at);
+  // A CR or LF typed with ^P ends a line in the text once it is stored:
+  // the rows below no longer show the lines they showed.
+  if (line_ends_typed) RowsChangedFrom(e, 1);
+  // A NUL of the text showed as a blank in the cursor row and is gone now:
+  // the row is drawn again from the text.
+  if (dropped_nul) RowsChangedFrom(e, e.CursorRow);
+}
+
+}  // namespace norvile

@@ -1,0 +1,185 @@
+#include "editor/text/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace norvile {
+
+bool NextLine(Engine& e, uint16_t p, uint16_t& next) {
+  const uint16_t end = e.d.TextEnd;
+  if (p >= end) return false;
+  const void* lf = std::memchr(e.buf + p, 0x0A, end - p);
+  if (!lf) return false;
+  next = static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1);
+  return true;
+}
+
+bool PreviousLine(Engine& e, uint16_t p, uint16_t& prev) {
+  const uint16_t base = e.d.TextBase;
+  if (p <= base) return false;
+  // The LF before p's own (at p - 1) ends the line before. An LF at base
+  // itself ends a first line of its own (a bare LF): it counts, as it does
+  // for every other line walk, so that the window's count of rows agrees.
+  const void* lf = memrchr(e.buf + base, 0x0A, static_cast<size_t>(p - 1 - base));
+  prev = lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
+  return true;
+}
+
+uint16_t LineStartOf(Engine& e, uint16_t p) {
+  const uint16_t base = e.d.TextBase;
+  if (p <= base) return base;
+  const void* lf = memrchr(e.buf + base, 0x0A, static_cast<size_t>(p - base));
+  return lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
+}
+
+void TellUser(Engine& e, TextNotice notice, uint16_t free_bytes) {
+  if (e.Hooks.notice) e.Hooks.notice(e, notice, free_bytes);
+}
+
+void OutOfSpace(Engine& e) {
+  TellUser(e, TextNotice::kOutOfSpace);
+  throw AbandonCommand{};  // the prompts' notice abandons the command itself
+}
+
+// The writable text, for this file alone.
+struct TextWriter {
+  static uint8_t* Text(Engine& e) { return e.WritableText(); }
+};
+
+namespace {
+
+// The positions that follow every change of the text's length.
+template <class F>
+void ForEachTracked(Engine& e, F f) {
+  f(e.d.BlockBegin);
+  f(e.d.BlockEnd);
+  for (uint16_t& m : e.Marker) f(m);
+  f(e.WindowTopLine);
+  f(e.CurLineStart);
+  f(e.PrevLineStart);
+  f(e.Prev2LineStart);
+  f(e.SearchRangeEnd);
+  f(e.SearchRangeBegin);
+  f(e.HeldPosition);
+}
+
+// The tracked positions that are line starts.
+std::array<uint16_t*, 4> LineStarts(Engine& e) {
+  return {&e.WindowTopLine, &e.CurLineStart, &e.PrevLineStart, &e.Prev2LineStart};
+}
+
+uint16_t GetWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+void PutWord(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void ShiftErrorList(Engine& e, uint16_t pos, int32_t n) {
+  uint8_t* entry = e.d.ErrorListPtr;
+  if (!entry || entry[0] != 1) return;
+  const int32_t r = pos - e.d.TextBase;
+  for (;;) {
+    int32_t at = GetWord(entry + 1);
+    if (at > r) {
+      at += n;
+      if (at < 0) at = 0;
+      PutWord(entry + 1, static_cast<uint16_t>(at));
+    }
+    if (entry[5] != 1 || entry[6] != 1) break;
+    entry += 6;
+  }
+}
+
+// Where the removed bytes are kept for the observer: grown once, then
+// reused, so that a change costs no allocation.
+std::vector<uint8_t>& RemovedCopy() {
+  static std::vector<uint8_t> copy;
+  return copy;
+}
+
+}  // namespace
+
+[[noreturn]] void RefuseChange(Engine& e) {
+  const uint16_t base = e.d.TextBase, last = static_cast<uint16_t>(e.d.TextEnd - 1);
+  const uint16_t line = e.CurLineStart;
+  ForEachTracked(e, [&](uint16_t& t) { t = std::clamp(t, base, last); });
+  for (uint16_t* t : LineStarts(e)) *t = LineStartOf(e, *t);
+  // A line buffer that came from no line of the text is not written back.
+  if (e.CurLineStart != line || line + e.LoadedLineLength > e.d.TextEnd)
+    e.LineState &= static_cast<uint8_t>(~kLineLoaded);
+  e.RepaintFromRow = 1;
+  TellUser(e, TextNotice::kRefusedChange);
+  throw AbandonCommand{};
+}
+
+void ReplaceText(Engine& e, uint16_t pos, uint16_t removed, const uint8_t* with, uint16_t inserted) {
+  if (removed == 0 && inserted == 0) return;
+  const uint16_t end = e.d.TextEnd;
+  const int32_t n = static_cast<int32_t>(inserted) - removed;
+  // The final LF is never replaced; the length changes only in front of
+  // the final CR LF (a stored last line writes its CR over the final one).
+  if (pos < e.d.TextBase || pos + removed > end || (n > 0 && pos >= end) || (n < 0 && pos - n >= end)) RefuseChange(e);
+  const uint32_t new_end = static_cast<uint32_t>(end) + static_cast<uint32_t>(n);
+  if (n > 0 && (new_end > 0xFFFF || new_end > e.d.TextLimit)) OutOfSpace(e);
+  uint8_t* text = TextWriter::Text(e);
+  const bool observed = e.Hooks.observer != nullptr;
+  if (observed) RemovedCopy().assign(text + pos, text + pos + removed);
+  if (n != 0) {
+    // The bytes behind the replaced ones, the final LF with them.
+    std::memmove(text + pos + inserted, text + pos + removed, static_cast<size_t>(end - (pos + removed) + 1));
+    e.d.TextEnd = static_cast<uint16_t>(new_end);
+  }
+  if (with && inserted) std::memcpy(text + pos, with, inserted);
+  if (n != 0) {
+    ForEachTracked(e, [&](uint16_t& t) {
+      if (t > pos) {
+        // A position inside a removed stretch goes to its start.
+        int32_t v = t + n;
+        t = static_cast<uint16_t>(v < pos ? pos : v);
+      }
+    });
+    ShiftErrorList(e, pos, n);
+  }
+  // A line start that lay inside removed bytes, or behind bytes that are
+  // no longer an LF, becomes the start of the line that now holds its
+  // position, so that it stays a line start.
+  for (uint16_t* t : LineStarts(e))
+    if (*t > e.d.TextBase && *t <= e.d.TextEnd && text[*t - 1] != 0x0A) *t = LineStartOf(e, *t);
+  if (observed) {
+    const TextChange change{pos, RemovedCopy().data(), removed, inserted};
+    e.Hooks.observer(e.Hooks.observer_context, e, change);
+  }
+  if (n > 0) {
+    const uint16_t free_bytes = static_cast<uint16_t>(e.d.TextLimit - new_end);
+    if (free_bytes < kLowSpaceMargin) TellUser(e, TextNotice::kLowSpace, free_bytes);
+  }
+}
+
+void ShiftText(Engine& e, uint16_t pos, int32_t n) {
+  if (n > 0)
+    ReplaceText(e, pos, 0, nullptr, static_cast<uint16_t>(n));
+  else
+    ReplaceText(e, pos, static_cast<uint16_t>(-n), nullptr, 0);
+}
+
+uint16_t InsertLineBreak(Engine& e, uint16_t p) {
+  static constexpr uint8_t kCrLf[] = {0x0D, 0x0A};
+  ReplaceText(e, p, 0, kCrLf, 2);
+  return static_cast<uint16_t>(p + 1);
+}
+
+void AddClosingCrLf(Engine& e) {
+  uint8_t* text = TextWriter::Text(e);
+  text[e.d.TextEnd] = 0x0D;
+  text[e.d.TextEnd + 1] = 0x0A;
+  ++e.d.TextEnd;
+}
+
+void DropClosingCrLf(Engine& e) {
+  --e.d.TextEnd;
+  TextWriter::Text(e)[e.d.TextEnd] = 0x1A;
+}
+
+}  // namespace norvile
