@@ -118,9 +118,12 @@ void ReplaceText(Engine& e, uint16_t pos, uint16_t removed, const uint8_t* with,
   if (removed == 0 && inserted == 0) return;
   const uint16_t end = e.d.TextEnd;
   const int32_t n = static_cast<int32_t>(inserted) - removed;
-  // The final LF is never replaced; the length changes only in front of
-  // the final CR LF (a stored last line writes its CR over the final one).
-  if (pos < e.d.TextBase || pos + removed > end || (n > 0 && pos >= end) || (n < 0 && pos - n >= end)) RefuseChange(e);
+  // The final LF is never replaced, and the final CR only by a CR (as a
+  // stored last line writes its own over it); the length changes only in
+  // front of the final CR LF.
+  const bool takes_cr = pos + removed == end && (!with || inserted == 0 || with[inserted - 1] != 0x0D);
+  if (pos < e.d.TextBase || pos + removed > end || takes_cr || (n > 0 && pos >= end) || (n < 0 && pos - n >= end))
+    RefuseChange(e);
   const uint32_t new_end = static_cast<uint32_t>(end) + static_cast<uint32_t>(n);
   if (n > 0 && (new_end > 0xFFFF || new_end > e.d.TextLimit)) OutOfSpace(e);
   uint8_t* text = TextWriter::Text(e);

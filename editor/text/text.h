@@ -24,7 +24,8 @@ uint16_t LineStartOf(Engine& e, uint16_t p);
 // that no longer follows an LF goes to the start of its line. The observer
 // hook then hears of the change. Abandons the command with "ERROR: Out of
 // space" when the text would not fit, and refuses (RefuseChange) a change
-// of length that would reach the final CR LF, or one that replaces its LF.
+// of length that would reach the final CR LF, and one that replaces its LF
+// or its CR by anything but a CR.
 void ReplaceText(Engine& e, uint16_t pos, uint16_t removed, const uint8_t* with, uint16_t inserted);
 // n > 0 opens n bytes at pos (holding what stood there), n < 0 removes -n
 // bytes from pos: ReplaceText without new bytes.
