@@ -10,8 +10,11 @@ BUILD_DIR ?= build
 # in `make fuzz FUZZ_SECONDS=...`.
 FUZZ_SMOKE_SECONDS ?= 60
 FUZZ_SECONDS ?= 600
+# The text layer's own fuzz target, briefly in `make test` as well.
+TEXT_FUZZ_SMOKE_SECONDS ?= 30
 
-.PHONY: all run test deps build build-test build-fuzz fuzz fuzz-smoke bench clean
+.PHONY: all run test deps build build-test build-fuzz fuzz fuzz-smoke build-text-fuzz text-fuzz text-fuzz-smoke bench \
+  clean
 
 all: build
 
@@ -48,7 +51,20 @@ fuzz-smoke: build-fuzz
 fuzz: build-fuzz
 	build-fuzz/editor_fuzz -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ tests/fuzz/corpus
 
-test: build-test fuzz-smoke
+build-text-fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVILE_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target text_fuzz
+
+text-fuzz-smoke: build-text-fuzz
+	@d=$$(mktemp -d); build-fuzz/text_fuzz -max_total_time=$(TEXT_FUZZ_SMOKE_SECONDS) -artifact_prefix=build-fuzz/ \
+	  $$d tests/fuzz/text_corpus >build-fuzz/text-fuzz.log 2>&1; s=$$?; rm -rf $$d; \
+	  if [ $$s = 0 ]; then echo "text fuzz: no fault in $(TEXT_FUZZ_SMOKE_SECONDS) s"; \
+	  else tail -n 60 build-fuzz/text-fuzz.log; echo "text fuzz: fault found, input saved under build-fuzz/"; fi; exit $$s
+
+text-fuzz: build-text-fuzz
+	build-fuzz/text_fuzz -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ tests/fuzz/text_corpus
+
+test: build-test fuzz-smoke text-fuzz-smoke
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 # Speed and memory beside the editors a user would pick instead: the engine
