@@ -114,6 +114,32 @@ std::vector<uint8_t>& RemovedCopy() {
   throw AbandonCommand{};
 }
 
+namespace {
+
+// The change of length: the bytes behind the replaced ones (the final LF
+// with them) move, and the tracked positions and the error list follow.
+void MoveTail(Engine& e, uint8_t* text, uint16_t pos, uint16_t removed, uint16_t inserted) {
+  const uint16_t end = e.d.TextEnd;
+  const int32_t n = static_cast<int32_t>(inserted) - removed;
+  std::memmove(text + pos + inserted, text + pos + removed, static_cast<size_t>(end - (pos + removed) + 1));
+  e.d.TextEnd = static_cast<uint16_t>(end + n);
+  ForEachTracked(e, [&](uint16_t& t) {
+    if (t > pos) {
+      // A position inside a removed stretch goes to its start.
+      int32_t v = t + n;
+      t = static_cast<uint16_t>(v < pos ? pos : v);
+    }
+  });
+  ShiftErrorList(e, pos, n);
+}
+
+void TellObserver(Engine& e, uint16_t pos, uint16_t removed, uint16_t inserted) {
+  const TextChange change{pos, RemovedCopy().data(), removed, inserted};
+  e.Hooks.observer(e.Hooks.observer_context, e, change);
+}
+
+}  // namespace
+
 void ReplaceText(Engine& e, uint16_t pos, uint16_t removed, const uint8_t* with, uint16_t inserted) {
   if (removed == 0 && inserted == 0) return;
   const uint16_t end = e.d.TextEnd;
@@ -129,31 +155,16 @@ void ReplaceText(Engine& e, uint16_t pos, uint16_t removed, const uint8_t* with,
   uint8_t* text = TextWriter::Text(e);
   const bool observed = e.Hooks.observer != nullptr;
   if (observed) RemovedCopy().assign(text + pos, text + pos + removed);
-  if (n != 0) {
-    // The bytes behind the replaced ones, the final LF with them.
-    std::memmove(text + pos + inserted, text + pos + removed, static_cast<size_t>(end - (pos + removed) + 1));
-    e.d.TextEnd = static_cast<uint16_t>(new_end);
-  }
-  if (with && inserted) std::memcpy(text + pos, with, inserted);
-  if (n != 0) {
-    ForEachTracked(e, [&](uint16_t& t) {
-      if (t > pos) {
-        // A position inside a removed stretch goes to its start.
-        int32_t v = t + n;
-        t = static_cast<uint16_t>(v < pos ? pos : v);
-      }
-    });
-    ShiftErrorList(e, pos, n);
-  }
+  if (n != 0) MoveTail(e, text, pos, removed, inserted);
+  if (with) std::memcpy(text + pos, with, inserted);
   // A line start that lay inside removed bytes, or behind bytes that are
   // no longer an LF, becomes the start of the line that now holds its
-  // position, so that it stays a line start.
+  // position, so that it stays a line start. Only those from pos to the
+  // end of the new bytes can be such: the others kept the byte before them.
   for (uint16_t* t : LineStarts(e))
-    if (*t > e.d.TextBase && *t <= e.d.TextEnd && text[*t - 1] != 0x0A) *t = LineStartOf(e, *t);
-  if (observed) {
-    const TextChange change{pos, RemovedCopy().data(), removed, inserted};
-    e.Hooks.observer(e.Hooks.observer_context, e, change);
-  }
+    if (static_cast<uint32_t>(*t) - pos <= inserted && *t > e.d.TextBase && text[*t - 1] != 0x0A)
+      *t = LineStartOf(e, *t);
+  if (observed) TellObserver(e, pos, removed, inserted);
   if (n > 0) {
     const uint16_t free_bytes = static_cast<uint16_t>(e.d.TextLimit - new_end);
     if (free_bytes < kLowSpaceMargin) TellUser(e, TextNotice::kLowSpace, free_bytes);
