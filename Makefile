@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 600
 TEXT_FUZZ_SMOKE_SECONDS ?= 30
 
 .PHONY: all run test deps build build-test build-fuzz fuzz fuzz-smoke build-text-fuzz text-fuzz text-fuzz-smoke bench \
-  clean
+  clean format format-check
 
 all: build
 
@@ -64,8 +64,17 @@ text-fuzz-smoke: build-text-fuzz
 text-fuzz: build-text-fuzz
 	build-fuzz/text_fuzz -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/ tests/fuzz/text_corpus
 
-test: build-test fuzz-smoke text-fuzz-smoke
+test: format-check build-test fuzz-smoke text-fuzz-smoke
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# The layout of .clang-format, as clang-format 14 writes it: `format`
+# rewrites the tracked C and C++ files, `format-check` names those it
+# would change and fails (`make test` runs it first).
+format: deps
+	@scripts/check-format.sh --fix
+
+format-check: deps
+	@scripts/check-format.sh
 
 # Speed and memory beside the editors a user would pick instead: the engine
 # micro-benchmarks and the pseudo-terminal benchmark, BENCH_RUNS runs each,

@@ -13,7 +13,8 @@ if [ "${1:-}" = bench ]; then
 else
   want="cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev
         tmux libvterm-dev clang libclang-rt-14-dev python3 libbenchmark-dev git groff-base
-        debhelper dpkg-dev build-essential lintian mandoc file cron bash less locales luit"
+        debhelper dpkg-dev build-essential lintian mandoc file cron bash less locales luit
+        clang-format-14"
   optional=0
   purpose="building and testing"
 fi
