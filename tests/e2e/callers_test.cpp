@@ -11,9 +11,6 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kAltX = "\x1bx";
-const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
-
 bool WaitForFileToExist(const Session& s, const std::string& name) {
   for (int i = 0; i < 500 && !s.Exists(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return s.Exists(name);

@@ -10,8 +10,6 @@
 namespace e2e {
 namespace {
 
-const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
-
 TEST(ChangedOnDisk, SavingAsksAndNoLeavesTheirText) {
   Session s(kXterm);
   s.WriteFile("memo.txt", "old text\r\n");

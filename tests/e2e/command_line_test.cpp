@@ -11,8 +11,6 @@
 namespace e2e {
 namespace {
 
-const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
-
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutATerminal) {
   for (const char* program : {NORVILE_BINARY, NORVILE_UNIX_BINARY}) {
     for (const char* option : {"--help", "--version"}) {

@@ -6,22 +6,15 @@
 
 #include <regex>
 
-#include "terminal_session.h"
+#include "feature_steps.h"
 
 namespace e2e {
 namespace {
 
-constexpr const char* kAltX = "\x1bx";
 constexpr const char* kEsc = "\x1b";
 constexpr const char* kCtrlJ = "\n";
 
-class Editing : public ::testing::TestWithParam<TerminalKind> {
- protected:
-  void SetUp() override {
-    if (!Available(GetParam().emulator)) GTEST_SKIP() << "terminal emulator not installed";
-  }
-  int colours() const { return GetParam().colours; }
-};
+class Editing : public Feature {};
 
 TEST_P(Editing, OpenTypeSaveAndGoOnThenSaveAndLeave) {
   Session s(GetParam());
@@ -147,12 +140,7 @@ TEST_P(Editing, SignalsGiveTheTerminalBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Editing,
-                         ::testing::Values(TerminalKind{Emulator::kVterm, "xterm-256color", 256},
-                                           TerminalKind{Emulator::kTmux, "tmux-256color", 256},
-                                           TerminalKind{Emulator::kTmux, "screen-256color", 256},
-                                           TerminalKind{Emulator::kVterm, "linux", 8},
-                                           TerminalKind{Emulator::kVterm, "vt100", 0}),
+INSTANTIATE_TEST_SUITE_P(Terminals, Editing, ::testing::Values(kXterm, kTmuxTerm, kScreenInTmux, kLinuxConsole, kVt100),
                          KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace

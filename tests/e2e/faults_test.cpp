@@ -18,13 +18,7 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kAltX = "\x1bx";
 constexpr const char* kCtrlJ = "\n";
-const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
-
-bool HaveProgram(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::vector<std::string> Entries(const Session& s) {
   std::vector<std::string> names;

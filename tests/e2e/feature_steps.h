@@ -1,11 +1,15 @@
 // What the feature tests share: waiting for the cursor where the status
-// line and the terminal both show it, and the terminals they run in.
+// line and the terminal both show it, a stand-in print spooler, and the
+// terminals they run in.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,8 +17,6 @@
 #include "terminal_session.h"
 
 namespace e2e {
-
-inline constexpr const char* kAltX = "\x1bx";
 
 // A cursor place: the text line and column that the status line counts
 // (from 1), and the window row the line stands on.
@@ -70,9 +72,23 @@ inline ::testing::AssertionResult LooksSo(Session& s, int row, int col, const Lo
   return ::testing::AssertionFailure() << os.str() << "\n" << s.Screen();
 }
 
+// Puts a stand-in print spooler named lp first on the editor's PATH: the
+// shell script given, which finds the folder for its jobs in $spool. Gives
+// that folder.
+inline std::string InstallSpooler(Session& s, const std::string& script) {
+  namespace fs = std::filesystem;
+  const std::string bin = s.dir() + "/bin", spool = s.dir() + "/spool";
+  fs::create_directories(bin);
+  fs::create_directories(spool);
+  std::ofstream(bin + "/lp") << "#!/bin/sh\nspool='" << spool << "'\n" << script;
+  fs::permissions(bin + "/lp", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  s.SetEnv("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+  return spool;
+}
+
 // The lead terminal of each emulator.
-inline const auto kBothEmulators = ::testing::Values(TerminalKind{Emulator::kVterm, "xterm-256color", 256},
-                                                     TerminalKind{Emulator::kTmux, "tmux-256color", 256});
+inline const auto kBothEmulators = ::testing::Values(kXterm, kTmuxTerm);
 
 class Feature : public ::testing::TestWithParam<TerminalKind> {
  protected:

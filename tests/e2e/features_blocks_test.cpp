@@ -18,21 +18,12 @@ namespace fs = std::filesystem;
 
 class Blocks : public Feature {};
 
-// A spooler named lp, first on PATH: each job it is given lands whole in a
-// file of its own, named *.job once complete.
-std::string InstallSpooler(Session& s) {
-  const std::string bin = s.dir() + "/bin", spool = s.dir() + "/spool";
-  fs::create_directories(bin);
-  fs::create_directories(spool);
-  std::ofstream(bin + "/lp") << "#!/bin/sh\n"
-                                "part=$(mktemp '" << spool << "/part.XXXXXX') || exit 1\n"
-                                "cat > \"$part\"\n"
-                                "mv \"$part\" \"$part.job\"\n";
-  fs::permissions(bin + "/lp", fs::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  s.SetEnv("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
-  return spool;
-}
+// A spooler that puts each job it is given whole in a file of its own,
+// named *.job once complete.
+constexpr const char* kJobFileSpooler =
+    "part=$(mktemp \"$spool/part.XXXXXX\") || exit 1\n"
+    "cat > \"$part\"\n"
+    "mv \"$part\" \"$part.job\"\n";
 
 std::vector<std::string> Jobs(const std::string& spool) {
   std::vector<std::string> jobs;
@@ -46,7 +37,7 @@ std::vector<std::string> Jobs(const std::string& spool) {
 
 TEST_P(Blocks, MarkCopyMoveWriteReadAndPrint) {
   Session s(GetParam());
-  const std::string spool = InstallSpooler(s);
+  const std::string spool = InstallSpooler(s, kJobFileSpooler);
   s.WriteFile("memo.txt", "alpha\r\nbravo\r\ncharlie\r\ndelta\r\necho\r\nfoxtrot\r\ngolf\r\n\x1a");
   s.Start({"memo.txt"});
   ASSERT_TRUE(s.WaitFor(7, 0, "golf")) << s.Screen();

@@ -135,11 +135,7 @@ TEST_P(Screens, HelpPagesCycleAndEscReturnsToTheText) {
   EXPECT_EQ(s.ReadFile("memo.txt"), "first line\r\nsxecond line\r\n\x1a");
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Screens,
-                         ::testing::Values(TerminalKind{Emulator::kVterm, "xterm-256color", 256},
-                                           TerminalKind{Emulator::kTmux, "tmux-256color", 256},
-                                           TerminalKind{Emulator::kVterm, "linux", 8},
-                                           TerminalKind{Emulator::kVterm, "vt100", 0}),
+INSTANTIATE_TEST_SUITE_P(Terminals, Screens, ::testing::Values(kXterm, kTmuxTerm, kLinuxConsole, kVt100),
                          KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace

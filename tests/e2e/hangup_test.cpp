@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "terminal_session.h"
+#include "feature_steps.h"
 
 namespace e2e {
 namespace {
@@ -36,12 +36,7 @@ constexpr const char* kIgnoresHangups =
     "\"$0\" memo.txt\n"
     "echo $? > code.out\n";
 
-class Hangup : public ::testing::TestWithParam<TerminalKind> {
- protected:
-  void SetUp() override {
-    if (!Available(GetParam().emulator)) GTEST_SKIP() << "terminal emulator not installed";
-  }
-};
+class Hangup : public Feature {};
 
 TEST_P(Hangup, ChangedTextGoesToTheRescueFileAndTheCodeIs255) {
   const Case cases[] = {
@@ -91,6 +86,17 @@ TEST_P(Hangup, ChangedTextGoesToTheRescueFileAndTheCodeIs255) {
   }
 }
 
+// Starts the editor on a file and types into its text: a change, still
+// only in the line being edited, for an ending signal to rescue.
+::testing::AssertionResult EditingAChange(Session& s) {
+  s.WriteFile("memo.txt", "old text\r\n");
+  s.Start({"memo.txt"});
+  if (!s.WaitFor(1, 0, "old text")) return ::testing::AssertionFailure() << "no text shown\n" << s.Screen();
+  s.Send("new ");
+  if (!s.WaitFor(1, 0, "new old text")) return ::testing::AssertionFailure() << "no typing shown\n" << s.Screen();
+  return ::testing::AssertionSuccess();
+}
+
 // Every other signal that would end the program by default ends it as
 // SIGTERM does, and so does a fault's signal that another process sent,
 // however it was sent. (A file size limit shows as a failed write.)
@@ -99,12 +105,8 @@ TEST(EndingSignals, EachRescuesTheTextGivesTheTerminalBackAndGives255) {
                          SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   for (int sig : signals) {
     const std::string what = std::string(sigabbrev_np(sig) ? sigabbrev_np(sig) : "RT") + " " + std::to_string(sig);
-    Session s(TerminalKind{Emulator::kVterm, "xterm-256color", 256});
-    s.WriteFile("memo.txt", "old text\r\n");
-    s.Start({"memo.txt"});
-    ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << what << "\n" << s.Screen();
-    s.Send("new ");
-    ASSERT_TRUE(s.WaitFor(1, 0, "new old text")) << what << "\n" << s.Screen();
+    Session s(kXterm);
+    ASSERT_TRUE(EditingAChange(s)) << what;
     ASSERT_TRUE(s.Signal(sig)) << what;
     EXPECT_EQ(s.WaitExit(), 255) << what;
     EXPECT_TRUE(s.ModesRestored()) << what;
@@ -126,12 +128,8 @@ TEST(EndingSignals, AFaultsSignalSentByAnotherProcessRescuesTheText) {
   for (const auto& way : ways) {
     for (int sig : signals) {
       const std::string what = std::string(way.how) + " " + sigabbrev_np(sig);
-      Session s(TerminalKind{Emulator::kVterm, "xterm-256color", 256});
-      s.WriteFile("memo.txt", "old text\r\n");
-      s.Start({"memo.txt"});
-      ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << what << "\n" << s.Screen();
-      s.Send("new ");
-      ASSERT_TRUE(s.WaitFor(1, 0, "new old text")) << what << "\n" << s.Screen();
+      Session s(kXterm);
+      ASSERT_TRUE(EditingAChange(s)) << what;
       ASSERT_EQ(way.send(s.Pid(), sig), 0) << what;
       EXPECT_EQ(s.WaitExit(), 255) << what << "\n" << s.Screen();
       EXPECT_TRUE(s.ModesRestored()) << what;
@@ -140,10 +138,7 @@ TEST(EndingSignals, AFaultsSignalSentByAnotherProcessRescuesTheText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Hangup,
-                         ::testing::Values(TerminalKind{Emulator::kVterm, "xterm-256color", 256},
-                                           TerminalKind{Emulator::kTmux, "tmux-256color", 256}),
-                         KindName<::testing::TestParamInfo<TerminalKind>>);
+INSTANTIATE_TEST_SUITE_P(Terminals, Hangup, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace
 }  // namespace e2e

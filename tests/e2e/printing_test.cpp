@@ -19,28 +19,19 @@ class Printing : public Feature {};
 
 // The spooler says it has started, waits, then writes down its process and session ids,
 // whether it can open a terminal, what its standard input is, and the job.
-std::string InstallSlowSpooler(Session& s) {
-  const std::string bin = s.dir() + "/bin", spool = s.dir() + "/spool";
-  fs::create_directories(bin);
-  fs::create_directories(spool);
-  std::ofstream(bin + "/lp") << "#!/bin/sh\n"
-                                ": > '" << spool << "/started'\n"
-                                "sleep 2\n"
-                                "read -r stat < /proc/$$/stat; set -- $stat\n"
-                                "if (: </dev/tty) 2>/dev/null; then tty=tty; else tty=no-tty; fi\n"
-                                "if [ -t 0 ]; then in=terminal; elif [ -p /dev/stdin ]; then in=pipe; else in=file; fi\n"
-                                "cat > '" << spool << "/job.part'\n"
-                                "echo \"$$ $6 $tty $in\" > '" << spool << "/facts'\n"
-                                "mv '" << spool << "/job.part' '" << spool << "/job'\n";
-  fs::permissions(bin + "/lp", fs::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  s.SetEnv("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
-  return spool;
-}
+constexpr const char* kSlowSpooler =
+    ": > \"$spool/started\"\n"
+    "sleep 2\n"
+    "read -r stat < /proc/$$/stat; set -- $stat\n"
+    "if (: </dev/tty) 2>/dev/null; then tty=tty; else tty=no-tty; fi\n"
+    "if [ -t 0 ]; then in=terminal; elif [ -p /dev/stdin ]; then in=pipe; else in=file; fi\n"
+    "cat > \"$spool/job.part\"\n"
+    "echo \"$$ $6 $tty $in\" > \"$spool/facts\"\n"
+    "mv \"$spool/job.part\" \"$spool/job\"\n";
 
 TEST_P(Printing, SpoolerGetsTheWholeJobApartFromTheTerminalAndOutlivesTheEditor) {
   Session s(GetParam());
-  const std::string spool = InstallSlowSpooler(s);
+  const std::string spool = InstallSpooler(s, kSlowSpooler);
   fs::create_directories(s.dir() + "/tmp");
   s.SetEnv("TMPDIR", s.dir() + "/tmp");
   // Longer than a small pipe holds.
@@ -72,8 +63,7 @@ TEST_P(Printing, SpoolerGetsTheWholeJobApartFromTheTerminalAndOutlivesTheEditor)
   EXPECT_TRUE(fs::is_empty(s.dir() + "/tmp")) << "the job's file is left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Printing,
-                         ::testing::Values(TerminalKind{Emulator::kVterm, "xterm-256color", 256}),
+INSTANTIATE_TEST_SUITE_P(Terminals, Printing, ::testing::Values(kXterm),
                          KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace

@@ -21,10 +21,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-bool HaveProgram(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The screen's rows joined, so that a message wrapped at the edge reads whole.
 std::string ScreenText(Session& s) {
   std::string all;
@@ -87,7 +83,7 @@ TEST(RescueFile, ANewFileThatReplacesNothingAndFollowsNoLink) {
       std::printf("skipped \"%s\": /tmp cannot be made read-only here\n", c.what);
       continue;
     }
-    Session s(TerminalKind{Emulator::kVterm, "xterm-256color", 256});
+    Session s(kXterm);
     TempDir home, temp;
     ASSERT_FALSE(home.path.empty() || temp.path.empty());
     ASSERT_EQ(chmod(temp.path.c_str(), c.setting == Setting::kNowhere ? 0555 : 01777), 0);
@@ -180,7 +176,7 @@ TEST(RescueFile, BesideTheFileAsTheSaveReachesItInTheFilesOwnForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Session s(TerminalKind{Emulator::kVterm, "xterm-256color", 256});
+    Session s(kXterm);
     TempDir elsewhere;
     ASSERT_EQ(mkdir((s.dir() + "/work").c_str(), 0755), 0);
     if (c.twin == Twin::kFolder) {

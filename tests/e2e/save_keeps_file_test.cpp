@@ -26,14 +26,9 @@
 namespace e2e {
 namespace {
 
-const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kColleague = 1234;  // another user; needs no account
 constexpr gid_t kShared = 2345;     // a group both belong to
-
-bool HaveProgram(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::vector<std::string> Entries(const std::string& dir) {
   std::vector<std::string> names;
@@ -95,6 +90,19 @@ int FileFlags(const std::string& path, int set = -1) {
   return ok ? flags : -1;
 }
 
+// The file nobody's, in nobody's folder, with an extended attribute set;
+// where the file system takes no such attribute, the case is skipped with
+// what kind of attribute it lacks.
+bool NobodysFileWith(const Session& s, std::string* skip, mode_t mode, const char* attribute,
+                     const std::string& value, const char* kind) {
+  const std::string path = s.dir() + "/memo.txt";
+  if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, mode)) return false;
+  if (setxattr(path.c_str(), attribute, value.data(), value.size(), 0) == 0) return true;
+  const int error = errno;
+  *skip = std::string("no ") + kind + " here: " + std::strerror(error);
+  return false;
+}
+
 const Case kCases[] = {
     {"root keeps the owner and group",
      [](const Session& s, std::string*) { return Own(s.dir() + "/memo.txt", kColleague, kShared, 0640); }, false},
@@ -115,20 +123,12 @@ const Case kCases[] = {
      }},
     {"an ACL entry",
      [](const Session& s, std::string* skip) {
-       const std::string acl = testfiles::UserAcl(kColleague), path = s.dir() + "/memo.txt";
-       if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0600)) return false;
-       if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0) return true;
-       *skip = std::string("no ACLs here: ") + std::strerror(errno);
-       return false;
+       return NobodysFileWith(s, skip, 0600, "system.posix_acl_access", testfiles::UserAcl(kColleague), "ACLs");
      },
      true},
     {"extended attributes",
      [](const Session& s, std::string* skip) {
-       const std::string path = s.dir() + "/memo.txt";
-       if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0644)) return false;
-       if (setxattr(path.c_str(), "user.origin", "memo", 4, 0) == 0) return true;
-       *skip = std::string("no user attributes here: ") + std::strerror(errno);
-       return false;
+       return NobodysFileWith(s, skip, 0644, "user.origin", "memo", "user attributes");
      },
      true},
     {"file flags",
@@ -144,11 +144,7 @@ const Case kCases[] = {
     // to carry it: the file is written in place.
     {"a trusted attribute the user cannot see",
      [](const Session& s, std::string* skip) {
-       const std::string path = s.dir() + "/memo.txt";
-       if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, 0644)) return false;
-       if (setxattr(path.c_str(), "trusted.origin", "memo", 4, 0) == 0) return true;
-       *skip = std::string("no trusted attributes here: ") + std::strerror(errno);
-       return false;
+       return NobodysFileWith(s, skip, 0644, "trusted.origin", "memo", "trusted attributes");
      },
      true},
     {"a folder the user cannot write",

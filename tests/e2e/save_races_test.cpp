@@ -27,13 +27,8 @@
 namespace e2e {
 namespace {
 
-const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
 constexpr uid_t kOwner = 1234;   // owns the folder or the file; needs no account
 constexpr uid_t kVictim = 1235;  // an ordinary user who edits
-
-bool HaveProgram(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A folder of the test's own that every user can reach, removed at the end.
 struct TempDir {

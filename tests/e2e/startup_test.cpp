@@ -5,18 +5,12 @@
 
 #include <cstdio>
 
-#include "terminal_session.h"
+#include "feature_steps.h"
 
 namespace e2e {
 namespace {
 
-class Startup : public ::testing::TestWithParam<TerminalKind> {
- protected:
-  void SetUp() override {
-    if (!Available(GetParam().emulator)) GTEST_SKIP() << "terminal emulator not installed";
-  }
-  int colours() const { return GetParam().colours; }
-};
+class Startup : public Feature {};
 
 TEST_P(Startup, NoArgumentShowsTheTitleScreenAndEnds) {
   Session s(GetParam());
@@ -88,10 +82,7 @@ TEST(StartupWithoutTerminal, SaysSoAndEndsWithCode1) {
   EXPECT_EQ(out, "norvile: standard input and output must be a terminal\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Startup,
-                         ::testing::Values(TerminalKind{Emulator::kVterm, "xterm-256color", 256},
-                                           TerminalKind{Emulator::kTmux, "tmux-256color", 256},
-                                           TerminalKind{Emulator::kVterm, "linux", 8}),
+INSTANTIATE_TEST_SUITE_P(Terminals, Startup, ::testing::Values(kXterm, kTmuxTerm, kLinuxConsole),
                          KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace

@@ -54,14 +54,22 @@ bool WaitForOutput(Session& s, const std::string& name) {
   return !s.ReadFile(name).empty();
 }
 
-TEST_P(StopAndContinue, FgGivesTheEditorItsTerminalAndItsScreenBack) {
-  const int sig = GetParam();
-  Session s(TerminalKind{Emulator::kTmux, "tmux-256color", 256});
+// An interactive shell in the terminal starts the editor on a file, as a
+// job the shell can stop and continue; the editor's process id goes to
+// ed.pid.
+::testing::AssertionResult EditingFromAShell(Session& s) {
   s.WriteFile("memo.txt", "old text\r\n\x1A");
   s.StartProgram({"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=$ "});
-  ASSERT_TRUE(s.WaitFor(0, 0, "$ ")) << s.Screen();
+  if (!s.WaitFor(0, 0, "$ ")) return ::testing::AssertionFailure() << "no prompt\n" << s.Screen();
   s.Send(std::string("sh -c 'echo $$ > ed.pid; exec \"$0\" memo.txt' ") + NORVILE_BINARY + "\r");
-  ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << s.Screen();
+  if (!s.WaitFor(1, 0, "old text")) return ::testing::AssertionFailure() << "no text shown\n" << s.Screen();
+  return ::testing::AssertionSuccess();
+}
+
+TEST_P(StopAndContinue, FgGivesTheEditorItsTerminalAndItsScreenBack) {
+  const int sig = GetParam();
+  Session s(kTmuxTerm);
+  ASSERT_TRUE(EditingFromAShell(s));
   ASSERT_TRUE(s.WaitFor(0, 42, "C:MEMO.TXT")) << s.Screen();
   const std::vector<std::string> before = Picture(s);
   ASSERT_TRUE(WaitForOutput(s, "ed.pid"));
@@ -108,12 +116,8 @@ TEST_P(StopAndContinue, FgGivesTheEditorItsTerminalAndItsScreenBack) {
 // shell gets the terminal, and goes into the text after fg.
 TEST(StopInAPaste, TheRestOfThePasteGoesIntoTheText) {
   if (!Available(Emulator::kTmux)) GTEST_SKIP() << "tmux not installed";
-  Session s(TerminalKind{Emulator::kTmux, "tmux-256color", 256});
-  s.WriteFile("memo.txt", "old text\r\n\x1A");
-  s.StartProgram({"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=$ "});
-  ASSERT_TRUE(s.WaitFor(0, 0, "$ ")) << s.Screen();
-  s.Send(std::string("sh -c 'echo $$ > ed.pid; exec \"$0\" memo.txt' ") + NORVILE_BINARY + "\r");
-  ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << s.Screen();
+  Session s(kTmuxTerm);
+  ASSERT_TRUE(EditingFromAShell(s));
   ASSERT_TRUE(WaitForOutput(s, "ed.pid"));
   const int pid = std::stoi(s.ReadFile("ed.pid"));
   s.Send("\x1b[200~one ");

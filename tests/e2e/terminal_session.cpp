@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/utf8.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -73,33 +75,12 @@ std::vector<char*> CStrings(std::vector<std::string>& v) {
   return out;
 }
 
-void AppendUtf8(std::string& out, uint32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | u >> 6);
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | u >> 12);
-    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | u >> 18);
-    out += static_cast<char>(0x80 | (u >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 // Splits UTF-8 text into its characters.
 std::vector<std::string> Characters(std::string_view s) {
   std::vector<std::string> out;
   for (size_t i = 0; i < s.size();) {
-    size_t n = 1;
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
     out.emplace_back(s.substr(i, n));
     i += n;
   }
@@ -184,7 +165,7 @@ class VtermBackend : public Backend {
         vterm_screen_get_cell(screen_, VTermPos{r, c}, &sc);
         Cell& cell = g[static_cast<size_t>(r)][static_cast<size_t>(c)];
         if (sc.chars[0] == 0) cell.glyph = " ";
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && sc.chars[i]; ++i) AppendUtf8(cell.glyph, sc.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && sc.chars[i]; ++i) pc::AppendUtf8(cell.glyph, sc.chars[i]);
         cell.fg = Palette(state, sc.fg, true);
         cell.bg = Palette(state, sc.bg, false);
         cell.bold = sc.attrs.bold;
@@ -687,6 +668,10 @@ std::string Shell(const std::string& command, int* status) {
   const int s = pclose(p);
   if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
   return out;
+}
+
+bool HaveProgram(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace e2e

@@ -33,6 +33,9 @@ class Backend;
 // it sends for that key, as when the key is typed on it.
 enum class Key { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kDelete, kBackspace, kEnter, kEscape, kF1 };
 
+// The bytes a terminal sends for Alt-X, which saves and ends the edit.
+inline constexpr const char* kAltX = "\x1bx";
+
 // Where a test says which terminal it runs in.
 struct TerminalKind {
   Emulator emulator;
@@ -46,6 +49,14 @@ std::string KindName(const Info& info) {
   return Describe(info.param);
 }
 inline void PrintTo(const TerminalKind& k, std::ostream* os) { *os << Describe(k); }
+// The terminals the tests run in: the lead one of each emulator, then
+// those whose capabilities the screen tests also try.
+inline constexpr TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
+inline constexpr TerminalKind kTmuxTerm{Emulator::kTmux, "tmux-256color", 256};
+inline constexpr TerminalKind kScreenInTmux{Emulator::kTmux, "screen-256color", 256};
+inline constexpr TerminalKind kLinuxConsole{Emulator::kVterm, "linux", 8};
+inline constexpr TerminalKind kVt100{Emulator::kVterm, "vt100", 0};
+
 // Whether the emulator can be used here (tmux installed).
 bool Available(Emulator e);
 
@@ -143,5 +154,7 @@ std::string DosName(const Session& s, const std::string& rest);
 // Runs a shell command line outside any terminal; gives its standard
 // output, and its exit code in status (-1 when it did not exit).
 std::string Shell(const std::string& command, int* status = nullptr);
+// Whether a program of that name is on PATH.
+bool HaveProgram(const char* name);
 
 }  // namespace e2e

@@ -17,9 +17,6 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kAltX = "\x1bx";
-const TerminalKind kXterm{Emulator::kVterm, "xterm-256color", 256};
-
 bool WaitUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
