@@ -22,17 +22,19 @@ namespace {
 uint16_t Ext(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
 
 const std::map<std::string, uint16_t>& Named() {
+  // clang-format off
   static const std::map<std::string, uint16_t> names = {
-      {"Esc", 0x011B},      {"Enter", 0x1C0D},    {"Tab", 0x0F09},        {"BS", 0x0E08},
-      {"CtrlEnter", 0x1C0A}, {"Left", Ext(0x4B)}, {"Right", Ext(0x4D)},   {"Up", Ext(0x48)},
-      {"Down", Ext(0x50)},   {"Home", Ext(0x47)}, {"End", Ext(0x4F)},     {"PgUp", Ext(0x49)},
-      {"PgDn", Ext(0x51)},   {"Ins", Ext(0x52)},  {"Del", Ext(0x53)},     {"CtrlLeft", Ext(0x73)},
-      {"CtrlRight", Ext(0x74)}, {"CtrlHome", Ext(0x77)}, {"CtrlEnd", Ext(0x75)},
-      {"CtrlPgUp", Ext(0x84)}, {"CtrlPgDn", Ext(0x76)}, {"Break", 0x0000}, {"^", '^'},
-      {"F1", Ext(0x3B)},     {"F2", Ext(0x3C)},   {"F3", Ext(0x3D)},      {"F4", Ext(0x3E)},
-      {"F5", Ext(0x3F)},     {"F6", Ext(0x40)},   {"F7", Ext(0x41)},      {"F8", Ext(0x42)},
-      {"F9", Ext(0x43)},     {"F10", Ext(0x44)},
+      {"Esc", 0x011B},          {"Enter", 0x1C0D},       {"Tab", 0x0F09},        {"BS", 0x0E08},
+      {"CtrlEnter", 0x1C0A},    {"Left", Ext(0x4B)},     {"Right", Ext(0x4D)},   {"Up", Ext(0x48)},
+      {"Down", Ext(0x50)},      {"Home", Ext(0x47)},     {"End", Ext(0x4F)},     {"PgUp", Ext(0x49)},
+      {"PgDn", Ext(0x51)},      {"Ins", Ext(0x52)},      {"Del", Ext(0x53)},     {"CtrlLeft", Ext(0x73)},
+      {"CtrlRight", Ext(0x74)}, {"CtrlHome", Ext(0x77)}, {"CtrlEnd", Ext(0x75)}, {"CtrlPgUp", Ext(0x84)},
+      {"CtrlPgDn", Ext(0x76)},  {"Break", 0x0000},       {"^", '^'},             {"F1", Ext(0x3B)},
+      {"F2", Ext(0x3C)},        {"F3", Ext(0x3D)},       {"F4", Ext(0x3E)},      {"F5", Ext(0x3F)},
+      {"F6", Ext(0x40)},        {"F7", Ext(0x41)},       {"F8", Ext(0x42)},      {"F9", Ext(0x43)},
+      {"F10", Ext(0x44)},
   };
+  // clang-format on
   return names;
 }
 

@@ -42,6 +42,7 @@ TEST_P(MovingAndDeleting, EditAMultiPageFileWithPcKeysAndControlKeys) {
     int row;               // a window row to look at, or 0
     const char* row_text;  // what it shows
   };
+  // clang-format off
   const Step steps[] = {
       // The window holds 24 text rows: a page is 23 lines.
       {"PgDn", {Key::kPageDown}, false, "", {24, 1, 1}, 24, "47 alpha beta gamma"},
@@ -73,6 +74,7 @@ TEST_P(MovingAndDeleting, EditAMultiPageFileWithPcKeysAndControlKeys) {
        "50 alphaeta gamma51 alpha beta gamma"},
       {"the rows below moved up", {}, false, "", {49, 18, 3}, 4, "52 alpha beta gamma"},
   };
+  // clang-format on
   for (const Step& st : steps) {
     for (Key k : st.keys) s.Press(k, st.ctrl_keys);
     s.Send(st.bytes);

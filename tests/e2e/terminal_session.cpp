@@ -147,10 +147,13 @@ class VtermBackend : public Backend {
   }
 
   void Press(Key key, bool ctrl) override {
-    static constexpr VTermKey kKeys[] = {VTERM_KEY_UP,   VTERM_KEY_DOWN,     VTERM_KEY_LEFT,     VTERM_KEY_RIGHT,
-                                         VTERM_KEY_HOME, VTERM_KEY_END,      VTERM_KEY_PAGEUP,   VTERM_KEY_PAGEDOWN,
-                                         VTERM_KEY_DEL,  VTERM_KEY_BACKSPACE, VTERM_KEY_ENTER,   VTERM_KEY_ESCAPE,
-                                         static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))};
+    // clang-format off
+    static constexpr VTermKey kKeys[] = {
+        VTERM_KEY_UP,   VTERM_KEY_DOWN,      VTERM_KEY_LEFT,   VTERM_KEY_RIGHT,
+        VTERM_KEY_HOME, VTERM_KEY_END,       VTERM_KEY_PAGEUP, VTERM_KEY_PAGEDOWN,
+        VTERM_KEY_DEL,  VTERM_KEY_BACKSPACE, VTERM_KEY_ENTER,  VTERM_KEY_ESCAPE,
+        static_cast<VTermKey>(VTERM_KEY_FUNCTION(1))};
+    // clang-format on
     Drain();  // the key's bytes depend on the modes the program has set
     vterm_keyboard_key(vt_, kKeys[static_cast<int>(key)], ctrl ? VTERM_MOD_CTRL : VTERM_MOD_NONE);
   }
@@ -424,6 +427,7 @@ class TmuxBackend : public Backend {
     if (p.empty()) p.push_back(0);
     for (size_t k = 0; k < p.size(); ++k) {
       int v = p[k];
+      // clang-format off
       if (v == 0) pen = Cell{};
       else if (v == 1) pen.bold = true;
       else if (v == 4) pen.underline = true;
@@ -446,6 +450,7 @@ class TmuxBackend : public Backend {
         (v == 38 ? pen.fg : pen.bg) = -2;
         k += 4;
       }
+      // clang-format on
     }
   }
 
