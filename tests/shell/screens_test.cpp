@@ -129,6 +129,7 @@ TEST(TitleScreen, ShowsTheBoxAndSyntaxInBrownAndYellow) {
 
 // Help page 1 as the user sees it, with a letter per cell for the role
 // that decides its attribute.
+// clang-format off
 const char* const kPage1[25][2] = {
     {" EDITOR HELP                  COMMAND REFERENCE (1)",
      "TTTTTTTTTTTTTYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY"},
@@ -180,6 +181,7 @@ const char* const kPage1[25][2] = {
      "YYYYYYYYYYYYYYYY"},
     {"                             Press ESC to exit", ""},
 };
+// clang-format on
 
 uint8_t RoleAttr(char role) {
   switch (role) {
