@@ -18,10 +18,12 @@ if ! "$formatter" --version | grep -q 'version 14\.'; then
   echo "format: $formatter is not clang-format 14: $("$formatter" --version)" >&2
   exit 1
 fi
-if ! files=$(git ls-files -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp'); then
+if ! listed=$(git ls-files -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp'); then
   echo "format: the files are listed by git, and this is no git checkout" >&2
   exit 1
 fi
+# A tracked file deleted from the working tree is left out.
+files=$(printf '%s\n' "$listed" | while IFS= read -r f; do [ -e "$f" ] && printf '%s\n' "$f"; done)
 
 if [ "${1:-}" = --fix ]; then
   printf '%s\n' "$files" | xargs -d '\n' -P "$(nproc)" -n 8 "$formatter" -i || exit 1
@@ -32,6 +34,7 @@ fi
 # One line per file that is not as the formatter writes it. A file the
 # formatter cannot read counts as such a file.
 export formatter
+# shellcheck disable=SC2016  # expanded by the inner shell
 report=$(printf '%s\n' "$files" | xargs -d '\n' -P "$(nproc)" -I{} bash -c '
   laid_out=$(mktemp) || exit 1
   trap "rm -f \"$laid_out\"" EXIT
