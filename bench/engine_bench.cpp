@@ -50,8 +50,7 @@ const std::string& SampleText() {
 
 // Starts an edit on text, types keys, then runs fn inside the editor while
 // it waits.
-void InsideEditor(const std::string& text, const std::string& keys,
-                  const std::function<void(norvile::Engine&)>& fn) {
+void InsideEditor(const std::string& text, const std::string& keys, const std::function<void(norvile::Engine&)>& fn) {
   pc::HeadlessFrontend fe;
   char tmpl[] = "/tmp/norvile-bench-XXXXXX";
   std::string root = mkdtemp(tmpl);

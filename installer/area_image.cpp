@@ -7,8 +7,7 @@ namespace {
 
 const char* TableName(size_t at) { return at == kSecondaryOffset ? "secondary" : "primary"; }
 
-bool ReadTable(std::string_view bytes, size_t at, std::array<KeySequence, kCommandCount>& table,
-               std::string& error) {
+bool ReadTable(std::string_view bytes, size_t at, std::array<KeySequence, kCommandCount>& table, std::string& error) {
   const std::string_view t = bytes.substr(at, kTableSize);
   size_t p = 0;
   for (int i = 0; i < kCommandCount; ++i) {
@@ -19,7 +18,8 @@ bool ReadTable(std::string_view bytes, size_t at, std::array<KeySequence, kComma
                         : "entry " + std::to_string(i) + " runs past its 300 bytes");
       return false;
     }
-    table[i].assign(t.begin() + static_cast<std::ptrdiff_t>(p + 1), t.begin() + static_cast<std::ptrdiff_t>(p + 1 + len));
+    table[i].assign(t.begin() + static_cast<std::ptrdiff_t>(p + 1),
+                    t.begin() + static_cast<std::ptrdiff_t>(p + 1 + len));
     p += 1 + len;
   }
   if (t[p] != 0) {
@@ -29,8 +29,7 @@ bool ReadTable(std::string_view bytes, size_t at, std::array<KeySequence, kComma
   return true;
 }
 
-bool PutTable(const std::array<KeySequence, kCommandCount>& table, size_t at, std::string& bytes,
-              std::string& error) {
+bool PutTable(const std::array<KeySequence, kCommandCount>& table, size_t at, std::string& bytes, std::string& error) {
   std::string t;
   for (const KeySequence& keys : table) {
     t += static_cast<char>(keys.size());

@@ -61,20 +61,14 @@ std::string EntryText(const KeyBindings& keys, Entry e) {
 // Why typing an entry's keys does not run its command.
 std::string WhyNot(const KeyBindings& keys, const Reach& r) {
   switch (r.kind) {
-    case Reach::kText:
-      return "its first key is an ordinary character, which the editor types into the text";
-    case Reach::kTooLong:
-      return "it is longer than three keys";
+    case Reach::kText: return "its first key is an ordinary character, which the editor types into the text";
+    case Reach::kTooLong: return "it is longer than three keys";
     case Reach::kUnmatchable:
       return "a letter after a control key is typed as that letter's control key, so no typed keys match it";
-    case Reach::kNothing:
-      return "no typed keys match it";
-    case Reach::kRuns:
-      return EntryText(keys, r.by) + " is matched first";
-    case Reach::kEndsEarly:
-      return EntryText(keys, r.by) + " is matched before its last key";
-    case Reach::kWaits:
-      return EntryText(keys, r.by) + " begins with these keys, so the editor waits for more";
+    case Reach::kNothing: return "no typed keys match it";
+    case Reach::kRuns: return EntryText(keys, r.by) + " is matched first";
+    case Reach::kEndsEarly: return EntryText(keys, r.by) + " is matched before its last key";
+    case Reach::kWaits: return EntryText(keys, r.by) + " begins with these keys, so the editor waits for more";
   }
   return {};
 }
@@ -88,8 +82,8 @@ bool CheckChange(const KeyBindings& before, const KeyBindings& after, Entry chan
   if (!IsPlaceholder(keys)) {
     Reach r{};
     if (!Works(after, changed, &r)) {
-      error = SequenceText(keys) + " for " + CommandText(changed.index) + " could never be reached: " +
-              WhyNot(after, r);
+      error = SequenceText(keys) + " for " + CommandText(changed.index) +
+              " could never be reached: " + WhyNot(after, r);
       return false;
     }
   }
@@ -177,7 +171,8 @@ void List(const AreaContents& area, const std::string& path, std::ostream& out) 
       const KeySequence& keys = SequenceOf(area.keys, e);
       cells[t] = SequenceText(keys);
       Reach r{};
-      if (!IsPlaceholder(keys) && !Works(area.keys, e, &r)) cells[t] += " (never reached: " + WhyNot(area.keys, r) + ")";
+      if (!IsPlaceholder(keys) && !Works(area.keys, e, &r))
+        cells[t] += " (never reached: " + WhyNot(area.keys, r) + ")";
     }
     out << Pad(std::to_string(i), 3, true) << "  " << Pad(std::string(kCommandNames[i]), 18) << Pad(cells[0], 13)
         << cells[1] << "\n";
@@ -259,8 +254,9 @@ int RunInstaller(const std::vector<std::string>& args, std::ostream& out, std::o
     slot = keys;
     if (!CheckChange(before.keys, area.keys, entry, error)) return fail("refused: " + error);
     const std::string which = table == Entry::kPrimary ? "primary" : "secondary";
-    done = CommandText(*command) + ": " + (IsPlaceholder(keys) ? "no " + which + " key" : which + " key " + SequenceText(keys)) +
-           " (was " + was + ")\n";
+    done = CommandText(*command) + ": " +
+           (IsPlaceholder(keys) ? "no " + which + " key" : which + " key " + SequenceText(keys)) + " (was " + was +
+           ")\n";
     if (!IsPlaceholder(keys) && keys[0] >= 0x80) {
       done += "note: the character " + SequenceText({keys[0]}) +
               " (from 80h up) now begins this binding, so it can no longer be typed into a text\n";

@@ -98,8 +98,9 @@ std::string NotAName(std::string_view word) {
     return start + "Ctrl- goes with Left, Right, Home, End, PgUp, PgDn, Enter, Backspace, Space or F1 to F10";
   }
   if (begins("Shift-")) return start + "Shift- goes with Tab or F1 to F10 (Shift-F7)";
-  return start + "write a key as the list does (^K, F7, Alt-X, Ctrl-Left, Home, Esc, Space), a single "
-                 "character after the first key, or <HH> for any byte";
+  return start +
+         "write a key as the list does (^K, F7, Alt-X, Ctrl-Left, Home, Esc, Space), a single "
+         "character after the first key, or <HH> for any byte";
 }
 
 }  // namespace

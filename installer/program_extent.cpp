@@ -12,7 +12,8 @@ namespace {
 template <typename T>
 T At(std::string_view bytes, uint64_t offset) {
   T value{};
-  if (offset <= bytes.size() && sizeof(T) <= bytes.size() - offset) std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  if (offset <= bytes.size() && sizeof(T) <= bytes.size() - offset)
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
   return value;
 }
 
@@ -50,8 +51,8 @@ bool IsWhole(std::string_view program, std::string& error) {
     return true;
   }
   if (end <= program.size()) return true;
-  error = "it is cut short: it holds " + std::to_string(program.size()) + " bytes of the " +
-          std::to_string(end) + " its headers give";
+  error = "it is cut short: it holds " + std::to_string(program.size()) + " bytes of the " + std::to_string(end) +
+          " its headers give";
   return false;
 }
 

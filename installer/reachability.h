@@ -13,8 +13,7 @@ namespace norvile::install {
 
 // The editor's exit keys as its host hands them to the engine: F1, Esc,
 // Alt-X, ^K^X, ^J (Ctrl-Enter). Entry i ends the edit with code i.
-constexpr std::array<uint8_t, 14> kHostExitKeys = {2, 0x00, 0x3B, 1, 0x1B, 2, 0x00, 0x2D,
-                                                   2, 0x0B, 0x18, 1, 0x0A, 0};
+constexpr std::array<uint8_t, 14> kHostExitKeys = {2, 0x00, 0x3B, 1, 0x1B, 2, 0x00, 0x2D, 2, 0x0B, 0x18, 1, 0x0A, 0};
 
 // An entry of one of the three tables.
 struct Entry {

@@ -46,7 +46,7 @@ class Charset {
 
  private:
   bool utf8_ = true;
-  std::array<char32_t, 256> decode_{};         // 8-bit: byte to character
+  std::array<char32_t, 256> decode_{};            // 8-bit: byte to character
   std::unordered_map<char32_t, uint8_t> encode_;  // 8-bit: character to byte
 };
 

@@ -76,15 +76,11 @@ void Write(uint8_t ch) {
   ScreenCol col;
   m.GetCursor(row, col);
   switch (ch) {
-    case 0x07:
-      m.Teletype(ch);
-      return;
+    case 0x07: m.Teletype(ch); return;
     case 0x08:
       if (col > ScreenCol(0)) --col;
       break;
-    case 0x0A:
-      LineFeed(row);
-      break;
+    case 0x0A: LineFeed(row); break;
     case 0x0D: col = ScreenCol(0); break;
     default:
       m.WriteCharAttr(ch, g_normal_attr);

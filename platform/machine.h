@@ -30,11 +30,11 @@ constexpr int kNarrowTextColumns = 40;
 constexpr int kTextRows = 25;
 
 enum class Adapter : uint8_t {
-  kMda,   // monochrome display adapter: mode 7 only, no EGA answer
-  kCga,   // colour graphics adapter: no EGA answer, snow without retrace wait
-  kEga,   // EGA/VGA class, active, colour display
-  kEgaMono,          // EGA/VGA class, active, monochrome display
-  kCgaWithIdleEga,   // a CGA is the active display, an EGA sits inactive
+  kMda,             // monochrome display adapter: mode 7 only, no EGA answer
+  kCga,             // colour graphics adapter: no EGA answer, snow without retrace wait
+  kEga,             // EGA/VGA class, active, colour display
+  kEgaMono,         // EGA/VGA class, active, monochrome display
+  kCgaWithIdleEga,  // a CGA is the active display, an EGA sits inactive
 };
 
 // Reply of the EGA information query (video service 12h, sub-function 10h).
@@ -141,7 +141,7 @@ class Machine {
   void WriteCharAttr(uint8_t ch, uint8_t attr);
   // Function 0Eh: teletype output; only BEL is used (the beep).
   void Teletype(uint8_t ch);
-  EgaInfo QueryEga() const;   // function 12h, BL = 10h
+  EgaInfo QueryEga() const;    // function 12h, BL = 10h
   uint8_t BiosData87() const;  // byte at 0040h:0087h
   Adapter adapter() const { return adapter_; }
   bool ColourAdapter() const { return adapter_ != Adapter::kMda && adapter_ != Adapter::kEgaMono; }
@@ -160,13 +160,13 @@ class Machine {
   // --- BIOS keyboard (interrupt 16h) --------------------------------------
   // A key word: low byte the character (0 for an extended key), high byte
   // the scan code. Ctrl-Break is the word 0000h.
-  uint16_t ReadKey();     // function 00h: waits
+  uint16_t ReadKey();  // function 00h: waits
   // Whether the key that ReadKey gave last came in a paste: text to be
   // inserted as it stands, never a command.
   bool LastKeyPasted() const { return last_pasted_; }
   // Nothing to do until input arrives: lets the front end wait a little.
   void WaitForInput() { frontend_->Pump(*this, true); }
-  bool KeyWaiting();      // function 01h: does not take the key
+  bool KeyWaiting();                                   // function 01h: does not take the key
   uint8_t ShiftState() const { return shift_state_; }  // function 02h
   void SetShiftState(uint8_t s) { shift_state_ = s; }
   // Front ends put keys here. Ctrl-Break (the word 0000h) is also noted

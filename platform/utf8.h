@@ -31,11 +31,11 @@ inline void AppendUtf8(std::string& out, char32_t c) {
 // surrogates included).
 inline bool NextUtf8(std::string_view s, size_t& i, char32_t& u) {
   const uint8_t b = static_cast<uint8_t>(s[i]);
-  const size_t need = b < 0x80                   ? 1
-                      : b >= 0xC2 && b <= 0xDF   ? 2
-                      : b >= 0xE0 && b <= 0xEF   ? 3
-                      : b >= 0xF0 && b <= 0xF4   ? 4
-                                                 : 0;
+  const size_t need = b < 0x80                 ? 1
+                      : b >= 0xC2 && b <= 0xDF ? 2
+                      : b >= 0xE0 && b <= 0xEF ? 3
+                      : b >= 0xF0 && b <= 0xF4 ? 4
+                                               : 0;
   if (need == 0 || i + need > s.size()) return false;
   char32_t c = need == 1 ? b : b & (0x7F >> need);
   for (size_t k = 1; k < need; ++k) {

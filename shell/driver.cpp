@@ -147,11 +147,8 @@ bool AskSaveChanges(HostDescriptor& desc, uint16_t& code) {
         return false;
       }
       return true;
-    case 'N':
-      pc::console::Write('N');
-      return true;
-    default:
-      return false;
+    case 'N': pc::console::Write('N'); return true;
+    default: return false;
   }
 }
 
@@ -178,9 +175,8 @@ void Idle(uint16_t changed, uint16_t lock_bits) {
 }
 
 bool SetUpEditor(HostDescriptor& desc, int top, int left, int bottom, int right) {
-  if (InitEditor(desc, kBufferSize, static_cast<uint8_t>(top), static_cast<uint8_t>(left),
-                 static_cast<uint8_t>(bottom), static_cast<uint8_t>(right), kEditOptions, "", ExitKeys,
-                 Idle) != 0) {
+  if (InitEditor(desc, kBufferSize, static_cast<uint8_t>(top), static_cast<uint8_t>(left), static_cast<uint8_t>(bottom),
+                 static_cast<uint8_t>(right), kEditOptions, "", ExitKeys, Idle) != 0) {
     g_error_message = "Insufficient heap space for text buffer";
     return false;
   }
@@ -225,9 +221,7 @@ void EditFile() {
     const uint16_t exit_code = RunEditor(g_desc, "");
     uint16_t save_code = 0;
     switch (exit_code) {
-      case kExitHelp:
-        ShowHelp();
-        break;
+      case kExitHelp: ShowHelp(); break;
       case kExitSave:
       case kExitAltX:
       case kExitCtrlKX:
@@ -238,11 +232,8 @@ void EditFile() {
           done = exit_code != kExitSave;
         break;
       case kExitAsk:
-      case kExitEngine:
-        done = AskSaveChanges(g_desc, save_code);
-        break;
-      default:
-        break;
+      case kExitEngine: done = AskSaveChanges(g_desc, save_code); break;
+      default: break;
     }
   }
   if (!g_error_message.empty()) ShowMessage();

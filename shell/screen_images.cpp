@@ -155,9 +155,8 @@ struct Glyph {
   uint8_t cp437;
 };
 constexpr Glyph kGlyphs[] = {
-    {U'╒', 0xD5}, {U'═', 0xCD}, {U'╕', 0xB8}, {U'│', 0xB3}, {U'╘', 0xD4}, {U'╛', 0xBE},
-    {U'┌', 0xDA}, {U'─', 0xC4}, {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'↑', 0x18},
-    {U'↓', 0x19}, {U'→', 0x1A}, {U'←', 0x1B}, {U'◄', 0x11},
+    {U'╒', 0xD5}, {U'═', 0xCD}, {U'╕', 0xB8}, {U'│', 0xB3}, {U'╘', 0xD4}, {U'╛', 0xBE}, {U'┌', 0xDA}, {U'─', 0xC4},
+    {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'↑', 0x18}, {U'↓', 0x19}, {U'→', 0x1A}, {U'←', 0x1B}, {U'◄', 0x11},
 };
 
 // One character of UTF-8 text at s[i] as a CP437 byte; i moves past it.
@@ -240,8 +239,7 @@ constexpr Grid HelpAttributes(const Grid& text, const HelpLayout& layout) {
 constexpr Cells Compose(const Grid& text, const Grid& attr) {
   Cells cells{};
   for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c)
-      cells[r * kCols + c] = static_cast<uint16_t>(attr[r][c] << 8 | text[r][c]);
+    for (int c = 0; c < kCols; ++c) cells[r * kCols + c] = static_cast<uint16_t>(attr[r][c] << 8 | text[r][c]);
   return cells;
 }
 

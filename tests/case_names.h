@@ -62,8 +62,10 @@ struct Spelled {
         case ':': name += "Colon"; break;
         case ';': name += "Semicolon"; break;
         case '^': name += "Ctrl"; break;
-        case '<': case '>': case '-': break;  // around a key's name
-        case '"': break;                      // around a string
+        case '<':
+        case '>':
+        case '-': break;  // around a key's name
+        case '"': break;  // around a string
         default: name += "Char" + std::to_string(c); break;
       }
     }

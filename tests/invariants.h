@@ -82,8 +82,8 @@ inline std::string Broken(pc::Machine& m) {
   const uint16_t lo = e.d.TextBase, hi = e.d.TextEnd;
   if (hi <= lo || e.at(static_cast<uint16_t>(hi - 1)) != 0x0D || e.at(hi) != 0x0A)
     return "text does not end with CR LF";
-  for (uint16_t p : {e.d.BlockBegin, e.d.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3],
-                     e.WindowTopLine, e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
+  for (uint16_t p : {e.d.BlockBegin, e.d.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3], e.WindowTopLine,
+                     e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
     if (p < lo || p > hi) return "tracked position " + std::to_string(p) + " outside the text";
   // The window's first line and the cursor's line begin at the text's
   // start or behind an LF.
@@ -98,8 +98,7 @@ inline std::string Broken(pc::Machine& m) {
     return "line buffer content beyond column 248";
   // With nothing pending, the window is what a fresh repaint draws. (A
   // message that ran into the text rows covers them until it is done.)
-  if (e.RepaintFromRow <= e.WinLastRow || !e.DisplayEnabled || (e.LineState & norvile::kMessageHeld) ||
-      e.MessageRows)
+  if (e.RepaintFromRow <= e.WinLastRow || !e.DisplayEnabled || (e.LineState & norvile::kMessageHeld) || e.MessageRows)
     return "";
   return WindowDiffersFromRepaint(e, m);
 }

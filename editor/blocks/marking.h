@@ -14,7 +14,7 @@ void SetMarker0(Engine& e);      // 39 ^K0 to 42 ^K3
 void SetMarker1(Engine& e);
 void SetMarker2(Engine& e);
 void SetMarker3(Engine& e);
-void JumpToMarker0(Engine& e);   // 24 ^Q0 to 27 ^Q3
+void JumpToMarker0(Engine& e);  // 24 ^Q0 to 27 ^Q3
 void JumpToMarker1(Engine& e);
 void JumpToMarker2(Engine& e);
 void JumpToMarker3(Engine& e);

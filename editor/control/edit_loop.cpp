@@ -83,14 +83,9 @@ bool Step(Engine& e, uint16_t& exit_code) {
   Command c = ReadCommand(e);
   switch (c.kind) {
     case Command::kExit: exit_code = c.exit_code; return false;
-    case Command::kChar:
-      TypeChar(e, c.value);
-      break;
-    case Command::kPasted:
-      TypePasted(e, c.value);
-      break;
-    case Command::kNothing:
-      break;
+    case Command::kChar: TypeChar(e, c.value); break;
+    case Command::kPasted: TypePasted(e, c.value); break;
+    case Command::kNothing: break;
     case Command::kCommand:
       e.Prev2LineStart = e.PrevLineStart;
       e.Prev2CursorPtr = e.PrevCursorPtr;

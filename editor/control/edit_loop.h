@@ -12,7 +12,7 @@ uint16_t EditLoop(Engine& e);
 // The edit's start, before the first step: the text's closing CR LF, the
 // window, the cursor's line.
 void BeginEdit(Engine& e);
-void LeaveEditor(Engine& e);     // command 50, ^K^D
+void LeaveEditor(Engine& e);        // command 50, ^K^D
 void InsertControlChar(Engine& e);  // command 62, ^P
 
 }  // namespace norvile

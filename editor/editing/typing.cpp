@@ -60,7 +60,9 @@ void ColumnsOf(Engine& e, uint16_t p, uint8_t (&cols)[kLineColumns + 1]) {
   }
 }
 
-uint16_t ContentEndOf(const uint8_t (&cols)[kLineColumns + 1]) { return static_cast<uint16_t>(LastNonBlankIn(cols) + 1); }
+uint16_t ContentEndOf(const uint8_t (&cols)[kLineColumns + 1]) {
+  return static_cast<uint16_t>(LastNonBlankIn(cols) + 1);
+}
 
 // The word-right scan with the blank delimiters, from column start of the
 // line above on into the lines that follow: the smart tab's target column.
@@ -172,8 +174,7 @@ void NewLine(Engine& e) {
   EnsureLineLoaded(e);
   PlaceCursor(e);
   uint16_t above;
-  if (e.Opt(OptAutoIndent) && PreviousLine(e, e.CurLineStart, above) &&
-      (e.at(above) == ' ' || e.at(above) == 0x00))
+  if (e.Opt(OptAutoIndent) && PreviousLine(e, e.CurLineStart, above) && (e.at(above) == ' ' || e.at(above) == 0x00))
     AlignToLineAbove(e);
 }
 

@@ -13,9 +13,9 @@ void TypeChar(Engine& e, uint8_t b);
 void TypePasted(Engine& e, uint8_t b);
 void SplitLine(Engine& e, uint8_t row);
 void AlignToLineAbove(Engine& e);
-void NewLine(Engine& e);       // 0
-void InsertLine(Engine& e);    // 29
-void TabCommand(Engine& e);    // 51
+void NewLine(Engine& e);           // 0
+void InsertLine(Engine& e);        // 29
+void TabCommand(Engine& e);        // 51
 void ToggleInsert(Engine& e);      // 28
 void ToggleAutoIndent(Engine& e);  // 52
 void ToggleFixedTabs(Engine& e);   // 53

@@ -150,8 +150,8 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
   const int row = row_kept && p >= line ? e.CursorRow : 0;
   // Within an unchanged line loaded as the text has it, storing and loading
   // it again would give the same line buffer.
-  const bool same_line = line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText) &&
-                         p >= line && p < e.d.TextEnd && LineStartOf(e, p) == line;
+  const bool same_line = line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText) && p >= line &&
+                         p < e.d.TextEnd && LineStartOf(e, p) == line;
   if (!same_line) {
     // Leaving such a line, storing it would write the same bytes back.
     if (line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText))
@@ -183,7 +183,8 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
   const uint8_t* text = e.buf + e.CurLineStart;
   size_t before = p - e.CurLineStart;
   for (int stop : {0x0D, 0x0A})
-    if (const void* at = std::memchr(text, stop, before)) before = static_cast<size_t>(static_cast<const uint8_t*>(at) - text);
+    if (const void* at = std::memchr(text, stop, before))
+      before = static_cast<size_t>(static_cast<const uint8_t*>(at) - text);
   // Every byte of the line takes a column, a NUL of the text too; only a
   // tab's fillers are passed over. After a tab the cursor stops on its
   // first filler, which the edit loop leaves to the right.

@@ -60,8 +60,7 @@ int ComposeCursorCells(Engine& e, int from) {
   // Window column w shows line column hscroll + 1 + w; those before the
   // line's end show its bytes, the rest and the last cell are blank.
   const unsigned first_col = hscroll + 1u + static_cast<unsigned>(from);
-  const int shown_bytes =
-      end > first_col ? std::min<int>(static_cast<int>(end - first_col), count - 1) : 0;
+  const int shown_bytes = end > first_col ? std::min<int>(static_cast<int>(end - first_col), count - 1) : 0;
   const uint8_t* line = e.Line + first_col;
   for (int n = 0; n < shown_bytes; ++n) {
     const uint8_t b = line[n];
@@ -85,7 +84,6 @@ int ComposeCursorCells(Engine& e, int from) {
   std::memcpy(e.RowImage, cells, 2 * static_cast<size_t>(count));
   return count;
 }
-
 
 // Where the row being drawn lies in video memory, or nullptr when rows are
 // written another way (retrace waits, display off).
@@ -286,8 +284,7 @@ bool SameCells(const Engine& e, const DrawnWindow& w, int first, int last) {
   const size_t row_bytes = 2 * (w.in.last_col + 1u);
   const uint8_t* video = pc::Pc().VideoMemory(e.VideoSeg) + e.WindowOffset;
   if (e.BytesPerRow == row_bytes)  // rows follow each other: one compare
-    return std::memcmp(video + first * row_bytes, w.cells + first * row_bytes,
-                       (last - first + 1) * row_bytes) == 0;
+    return std::memcmp(video + first * row_bytes, w.cells + first * row_bytes, (last - first + 1) * row_bytes) == 0;
   for (int r = first; r <= last; ++r)
     if (std::memcmp(video + static_cast<size_t>(r) * e.BytesPerRow, w.cells + r * row_bytes, row_bytes) != 0)
       return false;

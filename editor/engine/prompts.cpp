@@ -232,23 +232,13 @@ void InputLine(Engine& e, InputField& f) {
     const bool first_key = e.FirstKey;
     e.FirstKey = false;
     switch (c.value) {
-      case 0:
-        f.Text[f.Length] = 0;
-        return;
-      case 2:
-        StepRight(e, f);
-        break;
-      case 4:
-        MoveToEnd(e, f);
-        break;
-      case 3:
-        EraseAll(e, f);
-        break;
+      case 0: f.Text[f.Length] = 0; return;
+      case 2: StepRight(e, f); break;
+      case 4: MoveToEnd(e, f); break;
+      case 3: EraseAll(e, f); break;
       case 1:
       case 34:
-      case 35:
-        EraseOne(e, f);
-        break;
+      case 35: EraseOne(e, f); break;
       case 62: {
         e.FirstKey = first_key;
         uint8_t k = KeyboardRead(e);

@@ -81,9 +81,7 @@ void PrintChar(uint8_t c) {
 void PrintDone() { pc::Pc().dos().Close(pc::kPrinterHandle); }
 
 namespace {
-bool IsStopChar(uint8_t c) {
-  return c <= 0x20 || std::strchr("\"+,/;<=>[]|", c) != nullptr;
-}
+bool IsStopChar(uint8_t c) { return c <= 0x20 || std::strchr("\"+,/;<=>[]|", c) != nullptr; }
 }  // namespace
 
 bool FullPath(const char* name, char* out, size_t out_size) {

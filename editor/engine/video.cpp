@@ -22,9 +22,7 @@ void BiosWriteChar(Engine& e, uint8_t c) {
   const ScreenRow top(e.OutWin[1]), bottom(e.OutWin[3]);
   auto scroll = [&] { m.ScrollUp(1, e.CurAttr, top, left, bottom, right); };
   switch (c) {
-    case 0x0D:
-      col = left;
-      break;
+    case 0x0D: col = left; break;
     case 0x0A:
       if (++row > bottom) {
         scroll();
@@ -34,9 +32,7 @@ void BiosWriteChar(Engine& e, uint8_t c) {
     case 0x08:
       if (col > left) --col;
       break;
-    case 0x07:
-      m.Teletype(0x07);
-      return;
+    case 0x07: m.Teletype(0x07); return;
     default:
       m.WriteCharAttr(c, e.CurAttr);
       if (++col > right) {

@@ -30,9 +30,9 @@ T* Take(size_t n) {
 
 }  // namespace
 
-uint16_t InitEditor(HostDescriptor& desc, uint16_t buffer_size, uint8_t top, uint8_t left,
-                    uint8_t bottom, uint8_t right, uint16_t options, const std::string& default_ext,
-                    const uint8_t* exit_keys, IdleProc idle) {
+uint16_t InitEditor(HostDescriptor& desc, uint16_t buffer_size, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right, uint16_t options, const std::string& default_ext, const uint8_t* exit_keys,
+                    IdleProc idle) {
   const std::string ext = default_ext.substr(0, 7);
   pc::Machine& m = pc::Pc();
   const uint8_t mode = m.GetVideoMode();

@@ -18,8 +18,8 @@ struct HostDescriptor : EditedFile {
 };
 
 // 0 ready, 1 the buffer does not fit into the largest free block.
-uint16_t InitEditor(HostDescriptor& desc, uint16_t buffer_size, uint8_t top, uint8_t left,
-                    uint8_t bottom, uint8_t right, uint16_t options, const std::string& default_ext,
-                    const uint8_t* exit_keys, IdleProc idle);
+uint16_t InitEditor(HostDescriptor& desc, uint16_t buffer_size, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right, uint16_t options, const std::string& default_ext, const uint8_t* exit_keys,
+                    IdleProc idle);
 
 }  // namespace norvile

@@ -145,9 +145,8 @@ void SaveText(HostDescriptor& desc, bool backup, uint16_t& code, bool overwrite)
   if (backup) MakeBackup(name);
   // A memo file gets the byte after its text, the ^Z; Unix text goes back
   // as it came.
-  const std::string bytes =
-      FileBytes(desc.form, {reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd},
-                static_cast<char>(TextStart(desc)[d.TextEnd]));
+  const std::string bytes = FileBytes(desc.form, {reinterpret_cast<const char*>(TextStart(desc)), d.TextEnd},
+                                      static_cast<char>(TextStart(desc)[d.TextEnd]));
   pc::DosVolume& dos = pc::Pc().dos();
   uint16_t handle;
   const uint16_t err = dos.CreateOver(name, desc.OnDisk, !overwrite, handle);

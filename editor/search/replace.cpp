@@ -19,7 +19,9 @@ namespace norvile {
 namespace {
 
 // "Replace (Y/N): " with Y and N in the normal attribute: 15 cells.
+// clang-format off
 constexpr uint8_t kQuestion[] = {'R', 'e', 'p', 'l', 'a', 'c', 'e', ' ', '(', 'Y' | 0x80, '/', 'N' | 0x80, ')', ':', ' ', 0};
+// clang-format on
 constexpr ScreenCol kAfterQuestion{15};
 constexpr uint16_t kFlipWait = 100;  // delay units; four of them at each place
 

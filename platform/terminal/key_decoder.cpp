@@ -18,9 +18,9 @@ struct KeyRow {
   uint8_t first_scan;
 };
 constexpr KeyRow kKeyRows[] = {
-    {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02},  {"qwertyuiop[]", 0x10},
-    {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E},  {"ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},   {" ", 0x39},
+    {"1234567890-=", 0x02}, {"!@#$%^&*()_+", 0x02}, {"qwertyuiop[]", 0x10},
+    {"QWERTYUIOP{}", 0x10}, {"asdfghjkl;'`", 0x1E}, {"ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", 0x2B}, {"|ZXCVBNM<>?", 0x2B},  {" ", 0x39},
 };
 
 constexpr std::array<uint8_t, 128> MakeScanTable() {
@@ -190,8 +190,7 @@ void KeyDecoder::Decode(int64_t now_ms) {
           if (used == 0) {
             if (!started_timed_out) return;
             used = pending_.size();  // cut off: dropped
-          } else if (const std::string_view seq = std::string_view(pending_).substr(0, used);
-                     seq == "\x1b[200~") {
+          } else if (const std::string_view seq = std::string_view(pending_).substr(0, used); seq == "\x1b[200~") {
             in_paste_ = true;
             paste_cr_ = false;
           } else if (auto it = sequences_.find(seq); it != sequences_.end()) {

@@ -32,10 +32,8 @@ namespace scan {
 inline constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
 inline constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100;
 inline constexpr uint16_t kIns = 0x5200, kDel = 0x5300;
-inline constexpr uint16_t kCtrlUp = 0x8D00, kCtrlDown = 0x9100, kCtrlLeft = 0x7300,
-                          kCtrlRight = 0x7400;
-inline constexpr uint16_t kCtrlHome = 0x7700, kCtrlEnd = 0x7500, kCtrlPgUp = 0x8400,
-                          kCtrlPgDn = 0x7600;
+inline constexpr uint16_t kCtrlUp = 0x8D00, kCtrlDown = 0x9100, kCtrlLeft = 0x7300, kCtrlRight = 0x7400;
+inline constexpr uint16_t kCtrlHome = 0x7700, kCtrlEnd = 0x7500, kCtrlPgUp = 0x8400, kCtrlPgDn = 0x7600;
 inline constexpr uint16_t kCtrlIns = 0x9200, kCtrlDel = 0x9300;
 inline constexpr uint16_t kF1 = 0x3B00;  // F1 to F10 are 3Bh to 44h
 }  // namespace scan
@@ -114,8 +112,8 @@ class KeyDecoder {
   // terminfo gives the terminal's own string for a capability name (or an
   // empty one); those strings are decoded too, ahead of the built-in ones.
   // Typed characters beyond ASCII come in the terminal's character set.
-  explicit KeyDecoder(const std::function<std::string(const char*)>& terminfo = {},
-                      int escape_wait_ms = kEscapeWaitMs, const Charset& charset = Charset());
+  explicit KeyDecoder(const std::function<std::string(const char*)>& terminfo = {}, int escape_wait_ms = kEscapeWaitMs,
+                      const Charset& charset = Charset());
 
   // Bytes that arrived at time now (milliseconds, any steady origin);
   // more_coming when the read that gave them was full, so that more

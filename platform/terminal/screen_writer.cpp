@@ -96,8 +96,8 @@ TerminalCaps TerminalCaps::FromTerminfo() {
       {&c.bold, "bold"},   {&c.blink, "blink"}, {&c.rev, "rev"},     {&c.smul, "smul"},   {&c.civis, "civis"},
       {&c.cnorm, "cnorm"}, {&c.cup, "cup"},     {&c.vpa, "vpa"},     {&c.hpa, "hpa"},     {&c.cuu, "cuu"},
       {&c.cud, "cud"},     {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.ich, "ich"},     {&c.dch, "dch"},
-      {&c.il, "il"},       {&c.dl, "dl"},       {&c.setaf, "setaf"}, {&c.setab, "setab"},
-      {&c.csr, "csr"},     {&c.ind, "ind"},     {&c.bel, "bel"},
+      {&c.il, "il"},       {&c.dl, "dl"},       {&c.setaf, "setaf"}, {&c.setab, "setab"}, {&c.csr, "csr"},
+      {&c.ind, "ind"},     {&c.bel, "bel"},
   };
   for (const auto& [field, name] : strings) *field = Capability(name);
   c.bce = tigetflag("bce") > 0;
@@ -148,9 +148,7 @@ using RowCells = std::array<Look, 512>;
 ScreenWriter::ScreenWriter(const TerminalCaps& caps, const Charset& charset) : caps_(caps), charset_(charset) {
   // Terminals of the ECMA-48 kind take several SGR parameters in one
   // sequence; that is checked on the terminal's own strings.
-  auto expands = [&](const std::string& cap, int n, const char* want) {
-    return !cap.empty() && Param(cap, n) == want;
-  };
+  auto expands = [&](const std::string& cap, int n, const char* want) { return !cap.empty() && Param(cap, n) == want; };
   auto plain = [](const std::string& cap, const char* want) { return cap.empty() || cap == want; };
   ansi_sgr_ = expands(caps_.setaf, 1, "\x1b[31m") && expands(caps_.setab, 1, "\x1b[41m") &&
               (caps_.colours < 16 || expands(caps_.setaf, 9, "\x1b[91m")) &&

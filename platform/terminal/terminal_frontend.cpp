@@ -42,13 +42,13 @@ constexpr int kFaultSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGBUS, SIGSY
 // way instead, from the next wait for input, so that a changed text is
 // rescued; so do the real-time signals. A file size limit is not among
 // them: it shows as a failed write, as a full disk does.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
 #ifdef SIGPWR
-                                  SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                                  SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 struct sigaction g_previous[NSIG];
@@ -155,8 +155,7 @@ bool SameModes(const termios& a, const termios& b) {
 // discard characters, CR stays CR, all eight bits. On output a line
 // feed only moves down, so that it can serve as a cursor move.
 termios RawModes(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP | BRKINT | PARMRK |
-                                        INPCK);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP | BRKINT | PARMRK | INPCK);
   t.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL | ONOCR | ONLRET);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
@@ -384,7 +383,7 @@ void TerminalFrontend::StopAndContinue(Machine& m) {
   g_have_saved_modes = 1;
   SetRawModes();
   Write(enter_alternate_);
-  g_resized = 1;  // a stopped job hears of no resize
+  g_resized = 1;     // a stopped job hears of no resize
   shown_mode_ = -1;  // everything is drawn again, on a cleared screen
   Render(m, true);
 }
@@ -639,8 +638,13 @@ Frontend::DateTime TerminalFrontend::Now() {
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
   localtime_r(&ts.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10000000)};
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
+          static_cast<int>(ts.tv_nsec / 10000000)};
 }
 
 bool TerminalFrontend::FrameDue() {

@@ -116,9 +116,9 @@ class TerminalFrontend : public Frontend {
   std::string bell_;
   std::string reset_;
   std::string enter_alternate_, leave_alternate_;  // empty on the normal screen
-  std::string csr_;  // the terminal's scrolling region string
-  std::string paste_on_, paste_off_;  // bracketed paste
-  termios raw_modes_{};  // as the terminal holds them
+  std::string csr_;                                // the terminal's scrolling region string
+  std::string paste_on_, paste_off_;               // bracketed paste
+  termios raw_modes_{};                            // as the terminal holds them
   std::unique_ptr<KeyDecoder> decoder_;
   PrintSpooler spooler_;
   std::unique_ptr<ScreenWriter> writer_;

@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"PreviousPositionBehindTheBlock", "<Right>^K^B<Down>^K^K<Down><Down>^K^Y^Q^P",
                    "abb\r\nccc\r\nddd\r\n", 0, 11},
         // ... or, when that line began in the deleted text, to the block's line.
-        DeleteCase{"PreviousPositionInsideTheBlock", "<Right>^K^B<Down><Down>^K^K<Up><Right>^K^Y^Q^P",
-                   "acc\r\nddd\r\n", 0, 2}),
+        DeleteCase{"PreviousPositionInsideTheBlock", "<Right>^K^B<Down><Down>^K^K<Up><Right>^K^Y^Q^P", "acc\r\nddd\r\n",
+                   0, 2}),
     ByName());
 
 TEST(DeleteBlock, WindowComesBackToTheBlocksLine) {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "editor/interface/operations.h"
-#include "platform/charset.h"
 #include "keys.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -131,19 +131,24 @@ TEST_P(ReadBlock, InsertsAndShowsTheBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadBlock,
-    ::testing::Values(
-        ReadCase{"Lines", "ab\r\ncd\r\n", Right(4), "one ab\r\ncd\r\ntwo\r\nthree\r\nfour\r\n", 4, 12},
-        ReadCase{"StopsAtCtrlZ", "abc\x1A" "def", Right(4), "one abctwo\r\nthree\r\nfour\r\n", 4, 7},
-        ReadCase{"EmptyFileIsAnEmptyBlock", "", Right(4), kText, 4, 4},
-        ReadCase{"BeyondLineEndAfterBlanks", "xy", "<Down><End><Right><Right>",
-                 "one two\r\nthree  xy\r\nfour\r\n", 16, 18},
-        // Read in also inside a shown block, which it replaces as the block.
-        ReadCase{"InsideABlock", "xy", Right(2) + "^K^B" + Right(3) + "^K^K<Left>", "one xytwo\r\nthree\r\nfour\r\n", 4, 6}),
+    ::testing::Values(ReadCase{"Lines", "ab\r\ncd\r\n", Right(4), "one ab\r\ncd\r\ntwo\r\nthree\r\nfour\r\n", 4, 12},
+                      ReadCase{"StopsAtCtrlZ",
+                               "abc\x1A"
+                               "def",
+                               Right(4), "one abctwo\r\nthree\r\nfour\r\n", 4, 7},
+                      ReadCase{"EmptyFileIsAnEmptyBlock", "", Right(4), kText, 4, 4},
+                      ReadCase{"BeyondLineEndAfterBlanks", "xy", "<Down><End><Right><Right>",
+                               "one two\r\nthree  xy\r\nfour\r\n", 16, 18},
+                      // Read in also inside a shown block, which it replaces as the block.
+                      ReadCase{"InsideABlock", "xy", Right(2) + "^K^B" + Right(3) + "^K^K<Left>",
+                               "one xytwo\r\nthree\r\nfour\r\n", 4, 6}),
     ByName());
 
 TEST(ReadBlock, PositionsBehindMoveOnByWhatWasRead) {
   EditorFixture f(kText);
-  f.rig.WriteFile("in.txt", "abc\x1A" "more that is cut");
+  f.rig.WriteFile("in.txt",
+                  "abc\x1A"
+                  "more that is cut");
   ASSERT_EQ(f.Edit("<Down>^K1<Up>^K0" + Right(4) + "^K2^K^Rin.txt<Enter><Esc>"), 1);
   const norvile::Engine& e = f.engine();
   EXPECT_EQ(e.Marker[0] - e.d.TextBase, 0);

@@ -35,21 +35,20 @@ TEST_P(Marking, SetsTheBounds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Marking,
-    ::testing::Values(
-        MarkCase{"Word", Right(6) + "^K^B" + Right(4) + "^K^K", 6, 10, true, 10},
-        MarkCase{"FunctionKeys", Right(6) + "<F7>" + Right(4) + "<F8>", 6, 10, true, -1},
-        MarkCase{"EndBeforeBegin", Right(3) + "^K^K" + Right(3) + "^K^B", 6, 3, true, -1},
-        MarkCase{"BeginBeyondLineEndIsItsCR", "<End>" + Right(3) + "^K^B<Down>", 16, 0, true, -1},
-        // The other bound, on the first character, follows it too.
-        MarkCase{"BeginFollowsTypingInFront", Right(6) + "^K^B<Home>xyz<Down>", 9, 3, true, -1},
-        MarkCase{"EndFollowsTypingInFront", Right(6) + "^K^K<Home>xyz<Down>", 3, 9, true, -1},
-        MarkCase{"BoundsInLaterLineFollowStore", Right(6) + "^K^B<Down><Home>" + Right(6) + "^K^K<Up><Home>xy<Down>",
-                 8, 26, true, -1},
-        MarkCase{"WordFromItsMiddle", Right(8) + "^K^T", 6, 10, true, 6},
-        MarkCase{"WordFromTheBlankBehindIt", Right(5) + "^K^T", 0, 5, true, 0},
-        MarkCase{"LastWordOfLine", Right(13) + "^K^T", 11, 16, true, 11},
-        MarkCase{"HideTwiceKeepsIt", Right(6) + "^K^B" + Right(4) + "^K^K^K^H^K^H", 6, 10, true, -1},
-        MarkCase{"HideOnce", Right(6) + "^K^B" + Right(4) + "^K^K^K^H", 6, 10, false, -1}),
+    ::testing::Values(MarkCase{"Word", Right(6) + "^K^B" + Right(4) + "^K^K", 6, 10, true, 10},
+                      MarkCase{"FunctionKeys", Right(6) + "<F7>" + Right(4) + "<F8>", 6, 10, true, -1},
+                      MarkCase{"EndBeforeBegin", Right(3) + "^K^K" + Right(3) + "^K^B", 6, 3, true, -1},
+                      MarkCase{"BeginBeyondLineEndIsItsCR", "<End>" + Right(3) + "^K^B<Down>", 16, 0, true, -1},
+                      // The other bound, on the first character, follows it too.
+                      MarkCase{"BeginFollowsTypingInFront", Right(6) + "^K^B<Home>xyz<Down>", 9, 3, true, -1},
+                      MarkCase{"EndFollowsTypingInFront", Right(6) + "^K^K<Home>xyz<Down>", 3, 9, true, -1},
+                      MarkCase{"BoundsInLaterLineFollowStore",
+                               Right(6) + "^K^B<Down><Home>" + Right(6) + "^K^K<Up><Home>xy<Down>", 8, 26, true, -1},
+                      MarkCase{"WordFromItsMiddle", Right(8) + "^K^T", 6, 10, true, 6},
+                      MarkCase{"WordFromTheBlankBehindIt", Right(5) + "^K^T", 0, 5, true, 0},
+                      MarkCase{"LastWordOfLine", Right(13) + "^K^T", 11, 16, true, 11},
+                      MarkCase{"HideTwiceKeepsIt", Right(6) + "^K^B" + Right(4) + "^K^K^K^H^K^H", 6, 10, true, -1},
+                      MarkCase{"HideOnce", Right(6) + "^K^B" + Right(4) + "^K^K^K^H", 6, 10, false, -1}),
     ByName());
 
 TEST(Marking, HighlightFollowsMarkingAndHiding) {
@@ -100,12 +99,11 @@ TEST_P(Markers, JumpLandsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Markers,
-    ::testing::Values(
-        MarkerCase{"UnsetIsTextStart", Right(4) + "<Down>^Q2", 0},
-        // Set after typing in front of the cursor in the same line.
-        MarkerCase{"SetAfterTypingInFront", Right(6) + "xyz^K1<Down>^Q1", 9},
-        MarkerCase{"SetBeyondLineEndIsItsCR", "<Down><End>" + Right(4) + "^K3<Up>^Q3", 29},
-        MarkerCase{"AllFour", Right(1) + "^K0" + Right(1) + "^K1" + Right(1) + "^K2<Down>^K3^Q2", 3}),
+    ::testing::Values(MarkerCase{"UnsetIsTextStart", Right(4) + "<Down>^Q2", 0},
+                      // Set after typing in front of the cursor in the same line.
+                      MarkerCase{"SetAfterTypingInFront", Right(6) + "xyz^K1<Down>^Q1", 9},
+                      MarkerCase{"SetBeyondLineEndIsItsCR", "<Down><End>" + Right(4) + "^K3<Up>^Q3", 29},
+                      MarkerCase{"AllFour", Right(1) + "^K0" + Right(1) + "^K1" + Right(1) + "^K2<Down>^K3^Q2", 3}),
     ByName());
 
 TEST(Markers, FollowTypingInALineAndDeletedText) {

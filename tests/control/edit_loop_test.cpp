@@ -92,16 +92,15 @@ TEST_P(KeySequences, GiveTheText) {
   EXPECT_EQ(f.Text(), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dispatch, KeySequences,
-    ::testing::Values(TypedCase{"^P^B", "\x02"},          // ^P: a literal control character
-                      TypedCase{"a^P b", "ab"},           // ^P space inserts nothing
-                      TypedCase{"<xE9>", "\xE9"},         // 0E9h is typed as itself
-                      TypedCase{"a<F2>b", "ab"},          // an unbound extended key is ignored
-                      TypedCase{"a^KZb", "ab"},           // an unbound sequence after a prefix
-                      TypedCase{"a^K<Up>b", "ab"},        // ^K then an extended key types nothing
-                      TypedCase{"a^P<F1>b", "a b"}),      // 00h is typed, its scan code is not
-    testnames::Spelled());
+INSTANTIATE_TEST_SUITE_P(Dispatch, KeySequences,
+                         ::testing::Values(TypedCase{"^P^B", "\x02"},      // ^P: a literal control character
+                                           TypedCase{"a^P b", "ab"},       // ^P space inserts nothing
+                                           TypedCase{"<xE9>", "\xE9"},     // 0E9h is typed as itself
+                                           TypedCase{"a<F2>b", "ab"},      // an unbound extended key is ignored
+                                           TypedCase{"a^KZb", "ab"},       // an unbound sequence after a prefix
+                                           TypedCase{"a^K<Up>b", "ab"},    // ^K then an extended key types nothing
+                                           TypedCase{"a^P<F1>b", "a b"}),  // 00h is typed, its scan code is not
+                         testnames::Spelled());
 
 TEST(Dispatch, UnboundSequenceLeavesNoTraceOnTheStatusLine) {
   EditorFixture f("text\r\n");
@@ -209,7 +208,7 @@ struct PasteCase {
   const char* text;
   const char* before;  // keys typed before the paste
   std::string pasted;
-  const char* after;   // keys typed after it, ending the edit with Alt-X
+  const char* after;  // keys typed after it, ending the edit with Alt-X
   std::string want;
 };
 
@@ -219,7 +218,12 @@ const PasteCase kPasteCases[] = {
     {"indented lines keep their own indent", "", "", "    one\r    two\r    three\r", "<Alt-X>",
      "    one\r\n    two\r\n    three\r\n"},
     {"a TAB is a TAB", "", "", "one\ttwo\r", "<Alt-X>", "one\ttwo\r\n"},
-    {"control characters as ^P puts them", "", "", "a\x1b\x7f\x01" "b", "<Alt-X>", "a\x1b\x7f\x01" "b"},
+    {"control characters as ^P puts them", "", "",
+     "a\x1b\x7f\x01"
+     "b",
+     "<Alt-X>",
+     "a\x1b\x7f\x01"
+     "b"},
     {"a line end breaks the line in overwrite mode too", "xyz\r\n", "<Ins>", "ab\rc", "<Alt-X>", "ab\r\nc\r\n"},
     // Typed keys after the paste are commands again, with the modes as
     // they were: Enter indents, Ins still overwrites.

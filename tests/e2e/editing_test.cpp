@@ -25,8 +25,7 @@ TEST_P(Editing, OpenTypeSaveAndGoOnThenSaveAndLeave) {
   const struct {
     int col;
     const char* text;
-  } status[] = {{6, "Line "}, {11, "1 "}, {16, "Col "}, {20, "1 "},
-                {24, "Insert"}, {31, "Indent"}, {42, "C:MEMO.TXT"}};
+  } status[] = {{6, "Line "}, {11, "1 "}, {16, "Col "}, {20, "1 "}, {24, "Insert"}, {31, "Indent"}, {42, "C:MEMO.TXT"}};
   for (const auto& f : status) EXPECT_TRUE(s.WaitFor(0, f.col, f.text, 1000)) << f.text << "\n" << s.Screen();
   EXPECT_EQ(LookOf(s.At(0, 6)), PcLook(0x06, colours())) << "status line";
   EXPECT_EQ(LookOf(s.At(1, 0)), PcLook(0x0E, colours())) << "text";

@@ -42,7 +42,9 @@ TEST_P(EightBit, GlyphsAreTheSetsCharactersAndTypedOnesAreDecodedFromIt) {
   ASSERT_TRUE(s.WaitFor(1, 0, "écafé | S")) << s.Screen();
   s.Send(kAltX);
   ASSERT_EQ(s.WaitExit(), 0) << s.Screen();
-  EXPECT_EQ(s.ReadFile("memo.txt"), "\x82" "caf\x82 \xB3 \xE4\r\n\x1a");
+  EXPECT_EQ(s.ReadFile("memo.txt"),
+            "\x82"
+            "caf\x82 \xB3 \xE4\r\n\x1a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EightBit, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);

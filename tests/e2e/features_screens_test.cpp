@@ -47,9 +47,8 @@ TEST_P(Screens, TitleScreenWithoutAFileName) {
   // yellow.
   const struct {
     int row, col, attribute;
-  } cells[] = {{0, 0, 0x06},  {0, 47, 0x06}, {1, 0, 0x06}, {1, 2, 0x0E}, {2, 20, 0x0E},
-               {3, 2, 0x0E},  {1, 47, 0x06}, {4, 0, 0x06}, {4, 47, 0x06}, {6, 0, 0x0E}, {6, 6, 0x0E},
-               {7, 3, 0x06}, {7, 12, 0x06}};
+  } cells[] = {{0, 0, 0x06}, {0, 47, 0x06}, {1, 0, 0x06}, {1, 2, 0x0E}, {2, 20, 0x0E}, {3, 2, 0x0E}, {1, 47, 0x06},
+               {4, 0, 0x06}, {4, 47, 0x06}, {6, 0, 0x0E}, {6, 6, 0x0E}, {7, 3, 0x06},  {7, 12, 0x06}};
   for (const auto& c : cells)
     EXPECT_EQ(LookOf(s.At(c.row, c.col)), PcLook(c.attribute, colours()))
         << c.row << "," << c.col << " [" << s.At(c.row, c.col).glyph << "]";
@@ -98,9 +97,9 @@ TEST_P(Screens, HelpPagesCycleAndEscReturnsToTheText) {
     const struct {
       const char* role;
       int row, col, attribute;
-    } cells[] = {{"title bar", 0, 1, 0x70},   {"title bar", 0, 12, 0x70}, {"page title", 0, 30, 0x0E},
-                 {"frame", 1, 0, 0x0E},       {"frame", 12, 79, 0x0E},    {"heading", 3, heading_col, 0x09},
-                 {"footer", 23, 16, 0x06},    {"footer", 24, 29, 0x06}};
+    } cells[] = {{"title bar", 0, 1, 0x70}, {"title bar", 0, 12, 0x70}, {"page title", 0, 30, 0x0E},
+                 {"frame", 1, 0, 0x0E},     {"frame", 12, 79, 0x0E},    {"heading", 3, heading_col, 0x09},
+                 {"footer", 23, 16, 0x06},  {"footer", 24, 29, 0x06}};
     for (const auto& c : cells)
       EXPECT_EQ(LookOf(s.At(c.row, c.col)), PcLook(c.attribute, colours())) << "page " << page << " " << c.role;
     // vt100 has no way to hide its cursor.

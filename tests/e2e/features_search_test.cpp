@@ -119,8 +119,7 @@ TEST_P(FindAndReplace, AnswersTypedInARhythmAreEachTaken) {
   EXPECT_EQ(s.ReadFile("memo.txt"), want + "\x1a");
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FindAndReplace, kBothEmulators,
-                         KindName<::testing::TestParamInfo<TerminalKind>>);
+INSTANTIATE_TEST_SUITE_P(Terminals, FindAndReplace, kBothEmulators, KindName<::testing::TestParamInfo<TerminalKind>>);
 
 }  // namespace
 }  // namespace e2e

@@ -101,7 +101,7 @@ TEST_P(Hangup, ChangedTextGoesToTheRescueFileAndTheCodeIs255) {
 // SIGTERM does, and so does a fault's signal that another process sent,
 // however it was sent. (A file size limit shows as a failed write.)
 TEST(EndingSignals, EachRescuesTheTextGivesTheTerminalBackAndGives255) {
-  const int signals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM,
+  const int signals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,
                          SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMAX};
   for (int sig : signals) {
     const std::string what = std::string(sigabbrev_np(sig) ? sigabbrev_np(sig) : "RT") + " " + std::to_string(sig);

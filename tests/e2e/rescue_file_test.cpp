@@ -91,9 +91,7 @@ TEST(RescueFile, ANewFileThatReplacesNothingAndFollowsNoLink) {
     const std::string profile = home.path + "/.profile";
     std::ofstream(profile) << "keep";
     switch (c.setting) {
-      case Setting::kEarlierRescue:
-        s.WriteFile("memo.sav", "unrelated");
-        break;
+      case Setting::kEarlierRescue: s.WriteFile("memo.sav", "unrelated"); break;
       case Setting::kPlantedLink:
         // Another user plants the link where the victim's rescue would go.
         ASSERT_EQ(chmod(s.dir().c_str(), 01777), 0);
@@ -138,8 +136,10 @@ TEST(RescueFile, ANewFileThatReplacesNothingAndFollowsNoLink) {
       EXPECT_EQ(std::filesystem::read_symlink(s.dir() + "/MEMO.SAV"), profile) << c.what;
     }
     if (c.rescue) {
-      const std::string path =
-          (c.where == Where::kHome ? home.path : c.where == Where::kTemp ? temp.path : s.dir()) + "/" + c.rescue;
+      const std::string path = (c.where == Where::kHome   ? home.path
+                                : c.where == Where::kTemp ? temp.path
+                                                          : s.dir()) +
+                               "/" + c.rescue;
       EXPECT_EQ(Slurp(path), "new old text\r\n\x1A") << c.what;
       struct stat st {};
       EXPECT_EQ(lstat(path.c_str(), &st), 0) << c.what;

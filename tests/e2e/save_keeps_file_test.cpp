@@ -18,9 +18,9 @@
 #include <functional>
 #include <map>
 
+#include "../case_names.h"
 #include "../file_attributes.h"
 #include "../other_user.h"
-#include "../case_names.h"
 #include "terminal_session.h"
 
 namespace e2e {
@@ -93,8 +93,8 @@ int FileFlags(const std::string& path, int set = -1) {
 // The file nobody's, in nobody's folder, with an extended attribute set;
 // where the file system takes no such attribute, the case is skipped with
 // what kind of attribute it lacks.
-bool NobodysFileWith(const Session& s, std::string* skip, mode_t mode, const char* attribute,
-                     const std::string& value, const char* kind) {
+bool NobodysFileWith(const Session& s, std::string* skip, mode_t mode, const char* attribute, const std::string& value,
+                     const char* kind) {
   const std::string path = s.dir() + "/memo.txt";
   if (!Own(s.dir(), kNobody, kNobody, 0755) || !Own(path, kNobody, kNobody, mode)) return false;
   if (setxattr(path.c_str(), attribute, value.data(), value.size(), 0) == 0) return true;
@@ -162,17 +162,17 @@ const Case kCases[] = {
     {"a bind-mounted file",
      [](const Session& s, std::string* skip) {
        s.WriteFile("source.txt", s.ReadFile("memo.txt"));
-       if (std::system(("unshare -m sh -c 'mount --bind " + s.dir() + "/source.txt " + s.dir() +
-                        "/memo.txt' 2>/dev/null")
-                           .c_str()) == 0)
+       if (std::system(
+               ("unshare -m sh -c 'mount --bind " + s.dir() + "/source.txt " + s.dir() + "/memo.txt' 2>/dev/null")
+                   .c_str()) == 0)
          return true;
        *skip = "mount --bind is not allowed here";
        return false;
      },
      false, "source.txt",
      [](const Session&) {
-       return std::vector<std::string>{"unshare", "-m", "sh", "-c", "mount --bind source.txt memo.txt && exec \"$0\" memo.txt",
-                                       NORVILE_BINARY};
+       return std::vector<std::string>{
+           "unshare", "-m", "sh", "-c", "mount --bind source.txt memo.txt && exec \"$0\" memo.txt", NORVILE_BINARY};
      },
      [](const Session& s) { EXPECT_EQ(s.ReadFile("memo.txt"), "old text\r\n") << "outside the namespace"; }},
 };
@@ -200,7 +200,8 @@ TEST_P(SaveKeepsTheFile, WhatItWas) {
   if (c.as_nobody && editor.path().empty()) GTEST_SKIP() << editor.why();
   std::vector<std::string> argv = c.wrap ? c.wrap(s) : std::vector<std::string>{NORVILE_BINARY, "memo.txt"};
   if (c.as_nobody)
-    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--groups=" + std::to_string(kShared), editor.path(), "memo.txt"};
+    argv = {"setpriv",     "--reuid=65534", "--regid=65534", "--groups=" + std::to_string(kShared),
+            editor.path(), "memo.txt"};
   s.StartProgram(argv);
   ASSERT_TRUE(s.WaitFor(1, 0, "old text")) << s.Screen();
   s.Send("new ");

@@ -20,8 +20,8 @@
 #include <memory>
 #include <ostream>
 
-#include "../other_user.h"
 #include "../case_names.h"
+#include "../other_user.h"
 #include "terminal_session.h"
 
 namespace e2e {

@@ -107,9 +107,8 @@ TEST_P(StopAndContinue, FgGivesTheEditorItsTerminalAndItsScreenBack) {
   EXPECT_EQ(s.ReadFile("code.out"), "0\n");
   const std::string modes = s.ReadFile("modes.out");
   for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"})
-    EXPECT_TRUE(std::regex_search(modes, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)")))
-        << mode << " in\n"
-        << modes;
+    EXPECT_TRUE(std::regex_search(modes, std::regex(std::string("(^|\\s)") + mode + "(\\s|$)"))) << mode << " in\n"
+                                                                                                 << modes;
 }
 
 // A stop while a paste is arriving: the rest of it is read before the

@@ -160,9 +160,9 @@ TEST_P(Pieces, TerminalReportsAreNotTyped) {
   s.WriteFile("memo.txt", "text\r\n\x1a");
   s.Start({"memo.txt"});
   ASSERT_TRUE(CursorAt(s, {1, 1, 1}));
-  s.Send("\x1b[M *%A");                           // an X10 mouse report
-  s.Send("\x1b]11;rgb:0000/0000/0000\x1b\\B");    // a colour reply
-  s.Send("\x1bP1$r0m\x1b\\C");                    // a DCS reply
+  s.Send("\x1b[M *%A");                         // an X10 mouse report
+  s.Send("\x1b]11;rgb:0000/0000/0000\x1b\\B");  // a colour reply
+  s.Send("\x1bP1$r0m\x1b\\C");                  // a DCS reply
   ASSERT_TRUE(s.WaitFor(1, 0, "ABCtext")) << s.Screen();
   s.Send(kAltX);
   EXPECT_EQ(s.WaitExit(), 0);

@@ -11,8 +11,8 @@
 #include <vterm.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,8 +32,8 @@ class Backend {
   virtual ~Backend() = default;
   // Runs argv in dir, in a terminal of cols x rows, with env (NAME=value)
   // added to the environment.
-  virtual void Launch(const std::string& dir, const std::vector<std::string>& env,
-                      const std::vector<std::string>& argv, int cols, int rows) = 0;
+  virtual void Launch(const std::string& dir, const std::vector<std::string>& env, const std::vector<std::string>& argv,
+                      int cols, int rows) = 0;
   virtual void Send(std::string_view bytes) = 0;
   virtual void Paste(std::string_view text) = 0;
   virtual void Press(Key key, bool ctrl) = 0;
@@ -53,8 +53,8 @@ std::vector<std::string> BaseEnvironment() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string_view v(*e);
-    if (v.starts_with("TMUX=") || v.starts_with("TMUX_PANE=") || v.starts_with("LC_ALL=") ||
-        v.starts_with("TERM=") || v.starts_with("LANG="))
+    if (v.starts_with("TMUX=") || v.starts_with("TMUX_PANE=") || v.starts_with("LC_ALL=") || v.starts_with("TERM=") ||
+        v.starts_with("LANG="))
       continue;
     if (v.starts_with("ASAN_OPTIONS=")) continue;
     env.emplace_back(v);
@@ -100,8 +100,8 @@ class VtermBackend : public Backend {
     if (vt_) vterm_free(vt_);
   }
 
-  void Launch(const std::string& dir, const std::vector<std::string>& env,
-              const std::vector<std::string>& argv, int cols, int rows) override {
+  void Launch(const std::string& dir, const std::vector<std::string>& env, const std::vector<std::string>& argv,
+              int cols, int rows) override {
     std::vector<std::string> envs = BaseEnvironment();
     // A value given here replaces the inherited one: with both present the
     // program would see the inherited one first.
@@ -304,14 +304,15 @@ class TmuxBackend : public Backend {
     if (pane_pid_ > 0) kill(-pane_pid_, SIGKILL);
   }
 
-  void Launch(const std::string& dir, const std::vector<std::string>& env,
-              const std::vector<std::string>& argv, int cols, int rows) override {
+  void Launch(const std::string& dir, const std::vector<std::string>& env, const std::vector<std::string>& argv,
+              int cols, int rows) override {
     std::ofstream(state_ + "/tmux.conf") << "set -g status off\n"
                                             "set -g escape-time 10\n"
                                             "set -g remain-on-exit off\n"
                                             "set -g history-limit 0\n";
-    std::vector<std::string> cmd = {"new-session", "-d", "-s", "e2e", "-x", std::to_string(cols), "-y",
-                                    std::to_string(rows), "-c", dir, "env", "-u", "TMUX", "-u", "TMUX_PANE"};
+    std::vector<std::string> cmd = {
+        "new-session", "-d",  "-s", "e2e",  "-x", std::to_string(cols), "-y", std::to_string(rows), "-c",
+        dir,           "env", "-u", "TMUX", "-u", "TMUX_PANE"};
     cmd.insert(cmd.end(), env.begin(), env.end());
     cmd.insert(cmd.end(), argv.begin(), argv.end());
     launched_ = true;
@@ -354,8 +355,8 @@ class TmuxBackend : public Backend {
   }
 
   void Press(Key key, bool ctrl) override {
-    static constexpr const char* kNames[] = {"Up",    "Down",  "Left", "Right",  "Home",   "End", "PPage",
-                                             "NPage", "DC",    "BSpace", "Enter", "Escape", "F1"};
+    static constexpr const char* kNames[] = {"Up",    "Down", "Left",   "Right", "Home",   "End", "PPage",
+                                             "NPage", "DC",   "BSpace", "Enter", "Escape", "F1"};
     Run(Tmux({"send-keys", "-t", "e2e", std::string(ctrl ? "C-" : "") + kNames[static_cast<int>(key)]}));
   }
 
@@ -528,8 +529,7 @@ void Session::Start(const std::vector<std::string>& args) {
 }
 
 void Session::StartProgram(const std::vector<std::string>& program, const std::vector<std::string>& extra_env) {
-  std::vector<std::string> env = {std::string("TERM=") + kind_.term, "LANG=C.UTF-8",
-                                  "NORVILE_E2E_STATE=" + state_};
+  std::vector<std::string> env = {std::string("TERM=") + kind_.term, "LANG=C.UTF-8", "NORVILE_E2E_STATE=" + state_};
   env.insert(env.end(), env_.begin(), env_.end());
   env.insert(env.end(), extra_env.begin(), extra_env.end());
   std::vector<std::string> argv = {"/bin/sh", "-c", kWrapper, "sh"};

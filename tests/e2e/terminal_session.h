@@ -31,7 +31,21 @@ class Backend;
 
 // PC keys that tests press by name. The emulator turns each into the bytes
 // it sends for that key, as when the key is typed on it.
-enum class Key { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kDelete, kBackspace, kEnter, kEscape, kF1 };
+enum class Key {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kDelete,
+  kBackspace,
+  kEnter,
+  kEscape,
+  kF1
+};
 
 // The bytes a terminal sends for Alt-X, which saves and ends the edit.
 inline constexpr const char* kAltX = "\x1bx";

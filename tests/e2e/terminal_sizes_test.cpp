@@ -238,7 +238,9 @@ TEST_P(SmallScreens, AMessageShowsFromItsBeginning) {
   s.WriteFile("memo.txt", "first line\r\n\x1a");
   s.Start({"memo.txt"});
   ASSERT_TRUE(CursorAt(s, {1, 1, 1}));
-  s.Send("\x11" "Fzzz\r\r");
+  s.Send(
+      "\x11"
+      "Fzzz\r\r");
   ASSERT_TRUE(s.WaitFor(0, 0, "Search string not found")) << s.Screen();
   s.Send("\x1b");
   ASSERT_TRUE(CursorAt(s, {1, 1, 1}));
@@ -278,8 +280,7 @@ std::string SizeName(const ::testing::TestParamInfo<std::tuple<TerminalKind, Siz
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Sizes,
                          ::testing::Combine(kBothEmulators,
-                                            ::testing::Values(Size{80, 25}, Size{80, 24}, Size{120, 40},
-                                                              Size{60, 20})),
+                                            ::testing::Values(Size{80, 25}, Size{80, 24}, Size{120, 40}, Size{60, 20})),
                          SizeName);
 
 }  // namespace

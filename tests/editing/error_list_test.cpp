@@ -73,7 +73,6 @@ struct JumpCase {
 };
 void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.what; }
 
-
 class Jumps : public ::testing::TestWithParam<JumpCase> {};
 
 TEST_P(Jumps, LandOnTheListedErrorAndShowIt) {
@@ -86,20 +85,20 @@ TEST_P(Jumps, LandOnTheListedErrorAndShowIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Jumps,
-    ::testing::Values(
-        JumpCase{"NextAtTextStartFindsAnErrorAtZero", "", "<Alt-X>", 0, "Error 1: text of 1"},
-        JumpCase{"PreviousAtTextStartFindsNone", "", "<Alt-E>", 0, kNone},
-        JumpCase{"NextSkipsTheErrorUnderTheCursor", "<Down><Right><Right><Right>", "<Alt-X>", 30,
-                 "Error 12: text of 12"},
-        JumpCase{"PreviousSkipsTheErrorUnderTheCursor", "<Down><Right><Right><Right>", "<Alt-E>", 0,
-                 "Error 1: text of 1"},
-        JumpCase{"NextFromBetweenErrors", "<Down><Right>", "<Alt-X>", 15, "Error 7: text of 7"},
-        JumpCase{"PreviousFromBetweenErrors", "<Down><End>", "<Alt-E>", 15, "Error 7: text of 7"},
-        JumpCase{"NextBehindTheLastFindsNone", "<Down><Down><End>", "<Alt-X>", 35, kNone},
-        JumpCase{"PreviousBehindTheLastFindsIt", "<Down><Down><End>", "<Alt-E>", 30, "Error 12: text of 12"},
-        // Past the end of "first line" the cursor counts as at its end (10).
-        JumpCase{"CursorBeyondTheLineEndCountsAsAtItsEnd", "<End><Right><Right><Right>", "<Alt-E>", 0,
-                 "Error 1: text of 1"}),
+    ::testing::Values(JumpCase{"NextAtTextStartFindsAnErrorAtZero", "", "<Alt-X>", 0, "Error 1: text of 1"},
+                      JumpCase{"PreviousAtTextStartFindsNone", "", "<Alt-E>", 0, kNone},
+                      JumpCase{"NextSkipsTheErrorUnderTheCursor", "<Down><Right><Right><Right>", "<Alt-X>", 30,
+                               "Error 12: text of 12"},
+                      JumpCase{"PreviousSkipsTheErrorUnderTheCursor", "<Down><Right><Right><Right>", "<Alt-E>", 0,
+                               "Error 1: text of 1"},
+                      JumpCase{"NextFromBetweenErrors", "<Down><Right>", "<Alt-X>", 15, "Error 7: text of 7"},
+                      JumpCase{"PreviousFromBetweenErrors", "<Down><End>", "<Alt-E>", 15, "Error 7: text of 7"},
+                      JumpCase{"NextBehindTheLastFindsNone", "<Down><Down><End>", "<Alt-X>", 35, kNone},
+                      JumpCase{"PreviousBehindTheLastFindsIt", "<Down><Down><End>", "<Alt-E>", 30,
+                               "Error 12: text of 12"},
+                      // Past the end of "first line" the cursor counts as at its end (10).
+                      JumpCase{"CursorBeyondTheLineEndCountsAsAtItsEnd", "<End><Right><Right><Right>", "<Alt-E>", 0,
+                               "Error 1: text of 1"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(ErrorList, NoneFoundWaitsForEscAndLeavesTheCursor) {

@@ -93,7 +93,7 @@ TEST(LineBuffer, DeletedColumnsMoveOnlyTheBoundsBehindThem) {
   struct Case {
     const char* keys;
     uint16_t begin, end;
-  } cases[] = {{"^K^B<Right><Right><Right>^K^K^G<Down>", 0, 3},   // 'd' after "abc"
+  } cases[] = {{"^K^B<Right><Right><Right>^K^K^G<Down>", 0, 3},  // 'd' after "abc"
                {"^K^B<Right><Right><Right>^K^K<Left>^G<Down>", 0, 2},
                {"<Right>^K^B<Right><Right>^K^K<Home>^G<Down>", 0, 2}};
   for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editing/movement.h"
 #include "editing/window_check.h"
+#include "editor/editing/movement.h"
 #include "engine/fixture.h"
 
 namespace {
@@ -36,12 +36,9 @@ enum TextKind { kNumbered, kWide, kFullLine };
 
 std::string TextOf(TextKind kind) {
   switch (kind) {
-    case kNumbered:
-      return NumberedLines();
-    case kWide:
-      return WideLines();
-    case kFullLine:
-      break;
+    case kNumbered: return NumberedLines();
+    case kWide: return WideLines();
+    case kFullLine: break;
   }
   return std::string(248, 'x') + "\r\n";  // the longest line that loads whole
 }
@@ -106,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"PreviousPosition", kNumbered, "<Down><Right>|^Q^C|^Q^P", 1, 1, 1, 2, 0},
         MoveCase{"PreviousPositionTwice", kNumbered, "<Down><Right>|^Q^C|^Q^P|^Q^P", 78, 100, 23, 1, 0},
         // Type-ahead: the moves run before the window is repainted.
-        MoveCase{"ThirtyDownsAhead", kNumbered,
-                 "^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X", 8, 30, 23, 1, 0},
+        MoveCase{"ThirtyDownsAhead", kNumbered, "^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X^X", 8, 30,
+                 23, 1, 0},
         MoveCase{"MixedAhead", kNumbered, "^C^C^E^E^X^Q^X^W^Z", 44, 65, 22, 1, 0},
         // Columns: horizontal scrolling, short lines, tabs.
         MoveCase{"LineEndScrollsRight", kWide, "^Q^D", 0, 0, 1, 101, 22},
@@ -174,21 +171,20 @@ TEST_P(Words, StopWhereTheNextOrPreviousWordStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     WordMoves, Words,
-    ::testing::Values(
-        WordCase{"RightOverAPlus", "a+b\r\n", 0, "^F", 0, 3},
-        WordCase{"RightOverSeveralDelimiters", "x := (y)\r\n", 0, "<CtrlRight>", 0, 7},
-        WordCase{"RightInTheLastWord", "foo bar\r\nbaz\r\n", 4, "^F", 0, 8},
-        WordCase{"RightAgainToTheNextLine", "foo bar\r\nbaz\r\n", 4, "^F|^F", 1, 1},
-        WordCase{"RightPassesBlankLines", "foo bar\r\n\r\n  \r\n  baz\r\n", 4, "^F|^F", 3, 3},
-        WordCase{"RightFromTheEndToAnIndentedWord", "ab\r\n (c)\r\n", 2, "^F", 1, 3},
-        WordCase{"RightAtTheEndOfTheText", "abc", 0, "^F|^F", 0, 4},
-        WordCase{"RightIntoTheEmptyLastLine", "abc\r\n", 0, "^F|^F", 1, 1},
-        WordCase{"LeftToTheWordStart", "foo bar\r\n", 6, "^A", 0, 5},
-        WordCase{"LeftTwice", "foo bar\r\n", 6, "^A|<CtrlLeft>", 0, 1},
-        WordCase{"LeftOverDelimiters", "f(x, y)\r\n", 5, "^A", 0, 3},
-        WordCase{"LeftFromColumn1", "abc de\r\nxyz\r\n", 8, "^A", 0, 7},
-        WordCase{"LeftOverABlankLine", "ab\r\n\r\ncd\r\n", 6, "^A|^A", 0, 3},
-        WordCase{"LeftAtTheStartOfTheText", "abc\r\n", 0, "^A", 0, 1}),
+    ::testing::Values(WordCase{"RightOverAPlus", "a+b\r\n", 0, "^F", 0, 3},
+                      WordCase{"RightOverSeveralDelimiters", "x := (y)\r\n", 0, "<CtrlRight>", 0, 7},
+                      WordCase{"RightInTheLastWord", "foo bar\r\nbaz\r\n", 4, "^F", 0, 8},
+                      WordCase{"RightAgainToTheNextLine", "foo bar\r\nbaz\r\n", 4, "^F|^F", 1, 1},
+                      WordCase{"RightPassesBlankLines", "foo bar\r\n\r\n  \r\n  baz\r\n", 4, "^F|^F", 3, 3},
+                      WordCase{"RightFromTheEndToAnIndentedWord", "ab\r\n (c)\r\n", 2, "^F", 1, 3},
+                      WordCase{"RightAtTheEndOfTheText", "abc", 0, "^F|^F", 0, 4},
+                      WordCase{"RightIntoTheEmptyLastLine", "abc\r\n", 0, "^F|^F", 1, 1},
+                      WordCase{"LeftToTheWordStart", "foo bar\r\n", 6, "^A", 0, 5},
+                      WordCase{"LeftTwice", "foo bar\r\n", 6, "^A|<CtrlLeft>", 0, 1},
+                      WordCase{"LeftOverDelimiters", "f(x, y)\r\n", 5, "^A", 0, 3},
+                      WordCase{"LeftFromColumn1", "abc de\r\nxyz\r\n", 8, "^A", 0, 7},
+                      WordCase{"LeftOverABlankLine", "ab\r\n\r\ncd\r\n", 6, "^A|^A", 0, 3},
+                      WordCase{"LeftAtTheStartOfTheText", "abc\r\n", 0, "^A", 0, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Moves, GoingToATextPositionStaysInsideTheLine) {

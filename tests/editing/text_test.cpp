@@ -24,7 +24,7 @@ TEST(LineScans, FindNextPreviousAndStartOfLines) {
   EXPECT_TRUE(norvile::NextLine(e, f.At(0), p));
   EXPECT_EQ(p, f.At(4));
   EXPECT_TRUE(norvile::NextLine(e, f.At(9), p));
-  EXPECT_EQ(p, f.At(12));                          // the empty last line of the edit
+  EXPECT_EQ(p, f.At(12));                           // the empty last line of the edit
   EXPECT_FALSE(norvile::NextLine(e, f.At(12), p));  // the last line has no next
   EXPECT_FALSE(norvile::PreviousLine(e, f.At(0), p));
   EXPECT_TRUE(norvile::PreviousLine(e, f.At(4), p));
@@ -81,9 +81,9 @@ TEST(ShiftText, ErrorListFollowsChanges) {
   EXPECT_EQ(list[1], 2);   // before the change
   EXPECT_EQ(list[7], 11);  // behind it
   norvile::ShiftText(e, f.At(0), -4);
-  EXPECT_EQ(list[1], 0);   // taken below the text start: 0
+  EXPECT_EQ(list[1], 0);  // taken below the text start: 0
   EXPECT_EQ(list[7], 7);
-  list[0] = 0;             // a list whose first entry is not valid is left alone
+  list[0] = 0;  // a list whose first entry is not valid is left alone
   norvile::ShiftText(e, f.At(0), 2);
   EXPECT_EQ(list[7], 7);
 }
@@ -150,14 +150,12 @@ TEST_P(RefusedChange, EndsTheCommandAndKeepsTheText) {
   EXPECT_EQ(f.EngineText(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedChange,
-                         ::testing::Values(RefusedCase{"OpenBeforeTheText", -1, 2},
-                                           RefusedCase{"OpenBetweenTheFinalCrAndLf", 6, 2},
-                                           RefusedCase{"OpenBehindTheText", 8, 2},
-                                           RefusedCase{"RemoveBeforeTheText", -1, -1},
-                                           RefusedCase{"RemoveTheFinalCrLf", 5, -2},
-                                           RefusedCase{"RemoveBehindTheText", 8, -1}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedChange,
+    ::testing::Values(RefusedCase{"OpenBeforeTheText", -1, 2}, RefusedCase{"OpenBetweenTheFinalCrAndLf", 6, 2},
+                      RefusedCase{"OpenBehindTheText", 8, 2}, RefusedCase{"RemoveBeforeTheText", -1, -1},
+                      RefusedCase{"RemoveTheFinalCrLf", 5, -2}, RefusedCase{"RemoveBehindTheText", 8, -1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RefusedChange, AStoreOutsideTheTextPutsTheLineStartsBack) {
   TextFixture f("abc\r\ndef\r\n");

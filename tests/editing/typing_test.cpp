@@ -29,13 +29,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Typing,
     ::testing::Values(
         TypingCase{"OverwriteOnTab", "\tabc\r\n", 0, "x", "xabc\r\n"},
-        TypingCase{"OverwriteBehindTheEnd", "abc\r\n", 0, "<Right><Right><Right><Right><Right><Right>x",
-                   "abc   x\r\n"},
+        TypingCase{"OverwriteBehindTheEnd", "abc\r\n", 0, "<Right><Right><Right><Right><Right><Right>x", "abc   x\r\n"},
         TypingCase{"InsertMovesTheRest", "abc\r\n", kInsert, "<Right>x", "axbc\r\n"},
-        TypingCase{"EnterOnAWord", "hello world\r\n", kInsert | kIndent,
-                   "<Right><Right><Right><Right><Right><Right>^M", "hello\r\nworld\r\n"},
-        TypingCase{"EnterOnTheBlank", "hello world\r\n", kInsert | kIndent,
-                   "<Right><Right><Right><Right><Right>^M", "hello\r\n world\r\n"},
+        TypingCase{"EnterOnAWord", "hello world\r\n", kInsert | kIndent, "<Right><Right><Right><Right><Right><Right>^M",
+                   "hello\r\nworld\r\n"},
+        TypingCase{"EnterOnTheBlank", "hello world\r\n", kInsert | kIndent, "<Right><Right><Right><Right><Right>^M",
+                   "hello\r\n world\r\n"},
         TypingCase{"AutoIndent", "    foo\r\n", kInsert | kIndent, "<End>^Mx", "    foo\r\n    x\r\n"},
         TypingCase{"NoIndentAfterATab", "\tfoo\r\n", kInsert | kIndent, "<End>^Mx", "\tfoo\r\nx\r\n"},
         TypingCase{"NoIndentWithAutoIndentOff", "    foo\r\n", kInsert, "<End>^Mx", "    foo\r\nx\r\n"},
@@ -43,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"EnterInOverwriteGoesDown", "abc\r\ndef\r\n", 0, "<End>^Mx", "abc\r\nxef\r\n"},
         TypingCase{"CtrlNAtTheLineStart", "abc\r\n", kInsert, "^Nx", "x\r\nabc\r\n"},
         TypingCase{"SmartTab", "if (a) then\r\nb\r\n", kInsert, "<Down>^I", "if (a) then\r\n   b\r\n"},
-        TypingCase{"SmartTabOverwriteMovesOnly", "if (a) then\r\nb\r\n", 0, "<Down>^Ix",
-                   "if (a) then\r\nb  x\r\n"},
+        TypingCase{"SmartTabOverwriteMovesOnly", "if (a) then\r\nb\r\n", 0, "<Down>^Ix", "if (a) then\r\nb  x\r\n"},
         // Just behind the end of the line above, the tab looks on into the
         // current line, which starts in column 1.
         TypingCase{"SmartTabJustBehindTheLineAbove", "ab cd\r\n0123456789\r\n", kInsert,

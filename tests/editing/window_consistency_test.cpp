@@ -40,8 +40,11 @@ TEST_P(WindowConsistency, EveryCommandLeavesTheRepaintedWindow) {
 constexpr char kNul[] = "hello world\r\nsecond li\0-\r\nthird\r\n";
 constexpr char kBareLf[] = "a\nbnd\nc\n";
 constexpr char kCrWithoutLf[] = "ab\rhidden\r\nnext\r\nlast\r\n";
-constexpr char kLongHidden[] = "ab\r0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\r\nlast\r\n";
-constexpr char kTypedPastTheWindowThenUp[] = "<Down>|<End>|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|<Up>";
+constexpr char kLongHidden[] =
+    "ab\r0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789\r\nlast\r"
+    "\n";
+constexpr char kTypedPastTheWindowThenUp[] =
+    "<Down>|<End>|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|<Up>";
 constexpr char kNulFirst[] = "hello\r\n\0\x01second line\r\nabc\r\n";
 constexpr char kLines[] = "abc\r\ndef\r\nghi\r\n";
 constexpr char kShortLongLines[] = "abcdefghijkl\r\nfour five\r\n";

@@ -10,13 +10,15 @@ namespace {
 constexpr uint8_t kNormalAttr = 0x0E, kHighlightAttr = 0x06, kBlockAttr = 0x03;
 
 TEST(Rows, TabsControlCharactersAndHighBytes) {
-  EditorFixture f("x\r\n\t\t|\r\na\x07" "b\xFF\xE9\r\n");
+  EditorFixture f(
+      "x\r\n\t\t|\r\na\x07"
+      "b\xFF\xE9\r\n");
   f.Edit("");
   EXPECT_EQ(f.Row(2), "                |");
   EXPECT_EQ(f.Row(3), "aGb\x01\xE9");
   EXPECT_EQ(f.Attr(3, 1), kHighlightAttr);
   EXPECT_EQ(f.Attr(3, 0), kNormalAttr);
-  EXPECT_EQ(f.Row(4), "");          // rows below the text are blank
+  EXPECT_EQ(f.Row(4), "");  // rows below the text are blank
   EXPECT_EQ(f.Attr(10, 5), kNormalAttr);
 }
 

@@ -21,8 +21,8 @@ struct EditorFixture {
   rig::Rig rig;
   norvile::HostDescriptor desc{};
 
-  explicit EditorFixture(const std::string& text = "", pc::Adapter adapter = pc::Adapter::kEga,
-                         uint16_t options = 3, uint16_t buffer_size = 65504)
+  explicit EditorFixture(const std::string& text = "", pc::Adapter adapter = pc::Adapter::kEga, uint16_t options = 3,
+                         uint16_t buffer_size = 65504)
       : rig(adapter) {
     norvile::InitEditor(desc, buffer_size, 0, 0, 24, 79, options, "", kTestExitKeys, nullptr);
     std::strcpy(desc.d.FileNamePtr, "C:\\WORK\\TEST.TXT");

@@ -18,9 +18,9 @@ using norvile::Engine;
 constexpr uint8_t kNormalAttr = 0x0E, kHighlightAttr = 0x06;
 
 // Key words that a PC gives for keys the rig has no name for.
-constexpr uint16_t kAlt2 = 0x7900;     // scan code 79h, a lower-case y
-constexpr uint16_t kAltF7 = 0x6E00;    // 6Eh, n
-constexpr uint16_t kShiftF6 = 0x5900;  // 59h, Y
+constexpr uint16_t kAlt2 = 0x7900;        // scan code 79h, a lower-case y
+constexpr uint16_t kAltF7 = 0x6E00;       // 6Eh, n
+constexpr uint16_t kShiftF6 = 0x5900;     // 59h, Y
 constexpr uint16_t kAltBracket = 0x1B00;  // 1Bh, the Esc character
 constexpr uint16_t kEsc = 0x011B;
 
@@ -71,25 +71,19 @@ TEST_P(InputLine, EditsThePreviousAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Field, InputLine,
-    ::testing::Values(InputCase{"Accepted", "<Enter>", "hello"},
-                      InputCase{"FirstKeyEmptiesIt", "j<Enter>", "j"},
-                      InputCase{"CtrlFTakesTheRest", "j^F<Enter>", "jello"},
-                      InputCase{"CtrlRRecalls", "^R<Enter>", "hello"},
-                      InputCase{"CtrlRAfterTyping", "j^R<Enter>", "jello"},
-                      InputCase{"LeftTwice", "<Left><Left><Enter>", "hel"},
-                      InputCase{"LeftAndRight", "^S^S^D<Enter>", "hell"},
-                      InputCase{"Backspace", "<BS><Enter>", "hell"},
-                      InputCase{"CtrlKBErases", "^K^B<F7><Enter>", "hel"},
-                      InputCase{"CtrlAErasesAll", "^A<Enter>", ""},
-                      InputCase{"CtrlAThenRight", "^A^D^D<Enter>", "he"},
-                      InputCase{"TypingReplaces", "<Left><Left>X<Enter>", "helX"},
-                      InputCase{"TypingPastTheOldEnd", "<Left><Left>XYZ<Enter>", "helXYZ"},
-                      InputCase{"ThirtyOfThirtyOne", "abcdefghijklmnopqrstuvwxyz01234<Enter>",
-                                "abcdefghijklmnopqrstuvwxyz0123"},
-                      InputCase{"OtherCommandsIgnored", "^Z^Q^C<Enter>", "hello"},
-                      InputCase{"IgnoredSequenceKeepsTheFirstKey", "^KZ<F2>x<Enter>", "x"},
-                      InputCase{"CtrlPTakesAControlCharacter", "^P^A<Enter>", "\x01"},
-                      InputCase{"CtrlPAfterTyping", "ab^P^M<Enter>", "ab\r"}),
+    ::testing::Values(
+        InputCase{"Accepted", "<Enter>", "hello"}, InputCase{"FirstKeyEmptiesIt", "j<Enter>", "j"},
+        InputCase{"CtrlFTakesTheRest", "j^F<Enter>", "jello"}, InputCase{"CtrlRRecalls", "^R<Enter>", "hello"},
+        InputCase{"CtrlRAfterTyping", "j^R<Enter>", "jello"}, InputCase{"LeftTwice", "<Left><Left><Enter>", "hel"},
+        InputCase{"LeftAndRight", "^S^S^D<Enter>", "hell"}, InputCase{"Backspace", "<BS><Enter>", "hell"},
+        InputCase{"CtrlKBErases", "^K^B<F7><Enter>", "hel"}, InputCase{"CtrlAErasesAll", "^A<Enter>", ""},
+        InputCase{"CtrlAThenRight", "^A^D^D<Enter>", "he"}, InputCase{"TypingReplaces", "<Left><Left>X<Enter>", "helX"},
+        InputCase{"TypingPastTheOldEnd", "<Left><Left>XYZ<Enter>", "helXYZ"},
+        InputCase{"ThirtyOfThirtyOne", "abcdefghijklmnopqrstuvwxyz01234<Enter>", "abcdefghijklmnopqrstuvwxyz0123"},
+        InputCase{"OtherCommandsIgnored", "^Z^Q^C<Enter>", "hello"},
+        InputCase{"IgnoredSequenceKeepsTheFirstKey", "^KZ<F2>x<Enter>", "x"},
+        InputCase{"CtrlPTakesAControlCharacter", "^P^A<Enter>", "\x01"},
+        InputCase{"CtrlPAfterTyping", "ab^P^M<Enter>", "ab\r"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(InputLine, ShowsTheAnswerAndControlCharactersAsTwoCells) {
@@ -151,10 +145,8 @@ TEST(Questions, YesNoTakesOnlyYOrN) {
   struct Case {
     std::vector<uint16_t> keys;
     bool yes;
-  } cases[] = {{{kAlt2, kAltF7, kShiftF6, kEsc, 'x', 'n'}, false},
-               {{kAltF7, 'y'}, true},
-               {{'N'}, false},
-               {{kAlt2, 'Y'}, true}};
+  } cases[] = {
+      {{kAlt2, kAltF7, kShiftF6, kEsc, 'x', 'n'}, false}, {{kAltF7, 'y'}, true}, {{'N'}, false}, {{kAlt2, 'Y'}, true}};
   for (const Case& c : cases) {
     EditorFixture f("text\r\n");
     int answer = -1;

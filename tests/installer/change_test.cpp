@@ -38,33 +38,64 @@ std::string ShippedTableWith(size_t at, int command, const std::string& keys) {
 }
 
 const ChangeCase kChanges[] = {
-    {"BindByName", {"bind", "char-left", "primary", "^K^L"}, norvile::kPrimaryOffset,
-     ShippedTableWith(norvile::kPrimaryOffset, 1, "\x0B\x0C"), "  1  char-left         ^K^L         Left"},
-    {"BindByNumberKeysApart", {"bind", "7", "secondary", "^K", "F5"}, norvile::kSecondaryOffset,
+    {"BindByName",
+     {"bind", "char-left", "primary", "^K^L"},
+     norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 1, "\x0B\x0C"),
+     "  1  char-left         ^K^L         Left"},
+    {"BindByNumberKeysApart",
+     {"bind", "7", "secondary", "^K", "F5"},
+     norvile::kSecondaryOffset,
      ShippedTableWith(norvile::kSecondaryOffset, 7, std::string("\x0B\x00\x3F", 3)),
      "  7  scroll-up         ^W           ^K F5"},
     // A letter after a prefix is stored as the editor folds it when typed.
-    {"LetterAfterAPrefixIsFolded", {"bind", "MARK-WORD", "primary", "^kl"}, norvile::kPrimaryOffset,
-     ShippedTableWith(norvile::kPrimaryOffset, 37, "\x0B\x0C"), " 37  mark-word         ^K^L         none"},
-    {"BindExtendedKey", {"bind", "find", "secondary", "ctrl-f5"}, norvile::kSecondaryOffset,
+    {"LetterAfterAPrefixIsFolded",
+     {"bind", "MARK-WORD", "primary", "^kl"},
+     norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 37, "\x0B\x0C"),
+     " 37  mark-word         ^K^L         none"},
+    {"BindExtendedKey",
+     {"bind", "find", "secondary", "ctrl-f5"},
+     norvile::kSecondaryOffset,
      ShippedTableWith(norvile::kSecondaryOffset, 59, std::string("\x00\x62", 2)),
      " 59  find              ^Q^F         Ctrl-F5"},
     // The secondary key matches first, but it runs the same command.
-    {"SameKeyAsItsSecondary", {"bind", "char-left", "primary", "Left"}, norvile::kPrimaryOffset,
-     ShippedTableWith(norvile::kPrimaryOffset, 1, std::string("\x00\x4B", 2)), "  1  char-left         Left         Left"},
-    {"Unbind", {"unbind", "33", "secondary"}, norvile::kSecondaryOffset,
-     ShippedTableWith(norvile::kSecondaryOffset, 33, "\xFF"), " 33  delete-char       ^G           none"},
-    {"BindNoneUnbinds", {"bind", "find-next", "primary", "none"}, norvile::kPrimaryOffset,
-     ShippedTableWith(norvile::kPrimaryOffset, 61, "\xFF"), " 61  find-next         none         none"},
-    {"NoneWithBlanksAround", {"bind", "find-next", "primary", " None "}, norvile::kPrimaryOffset,
-     ShippedTableWith(norvile::kPrimaryOffset, 61, "\xFF"), " 61  find-next         none         none"},
+    {"SameKeyAsItsSecondary",
+     {"bind", "char-left", "primary", "Left"},
+     norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 1, std::string("\x00\x4B", 2)),
+     "  1  char-left         Left         Left"},
+    {"Unbind",
+     {"unbind", "33", "secondary"},
+     norvile::kSecondaryOffset,
+     ShippedTableWith(norvile::kSecondaryOffset, 33, "\xFF"),
+     " 33  delete-char       ^G           none"},
+    {"BindNoneUnbinds",
+     {"bind", "find-next", "primary", "none"},
+     norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 61, "\xFF"),
+     " 61  find-next         none         none"},
+    {"NoneWithBlanksAround",
+     {"bind", "find-next", "primary", " None "},
+     norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 61, "\xFF"),
+     " 61  find-next         none         none"},
     // ^ itself is listed by its code, so that the list reads back.
-    {"CaretAfterAPrefix", {"bind", "control-char", "primary", "^Q<5E>"}, norvile::kPrimaryOffset,
-     ShippedTableWith(norvile::kPrimaryOffset, 62, "\x11^"), " 62  control-char      ^Q <5E>      none"},
-    {"Delimiters", {"delimiters", "<>,.\\t \\0\\\\"}, norvile::kDelimitersOffset,
-     std::string("<>,.\t \0\\AAAAAAAAAAAAAAAAAAAAAAAA", 32), "Word delimiters: \"<>,.\\t \\0\\\\\""},
-    {"ThirtyOneDelimiters", {"delimiters", "0123456789bcdefghijklmnopqrstu\\t"}, norvile::kDelimitersOffset,
-     "0123456789bcdefghijklmnopqrstu\tA", "Blanks for indentation (from the 24th delimiter on): \"opqrstu\\t\""},
+    {"CaretAfterAPrefix",
+     {"bind", "control-char", "primary", "^Q<5E>"},
+     norvile::kPrimaryOffset,
+     ShippedTableWith(norvile::kPrimaryOffset, 62, "\x11^"),
+     " 62  control-char      ^Q <5E>      none"},
+    {"Delimiters",
+     {"delimiters", "<>,.\\t \\0\\\\"},
+     norvile::kDelimitersOffset,
+     std::string("<>,.\t \0\\AAAAAAAAAAAAAAAAAAAAAAAA", 32),
+     "Word delimiters: \"<>,.\\t \\0\\\\\""},
+    {"ThirtyOneDelimiters",
+     {"delimiters", "0123456789bcdefghijklmnopqrstu\\t"},
+     norvile::kDelimitersOffset,
+     "0123456789bcdefghijklmnopqrstu\tA",
+     "Blanks for indentation (from the 24th delimiter on): \"opqrstu\\t\""},
 };
 
 class Change : public ::testing::TestWithParam<std::tuple<ChangeCase, std::string>> {};
@@ -107,10 +138,11 @@ TEST_P(Change, RewritesOnlyThatPartAndKeepsTheOldProgram) {
   EXPECT_NE(list.out.find(std::string("\n") + c.listed + "\n"), std::string::npos) << list.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Change, ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::ValuesIn(ProgramSources())),
-                         [](const auto& p) {
-                           return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param).empty() ? "" : "InBuiltEditor");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Change, ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::ValuesIn(ProgramSources())),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param).empty() ? "" : "InBuiltEditor");
+    });
 
 TEST(Change, ThatChangesNothingWritesNothing) {
   ProgramCopy program;
@@ -124,7 +156,8 @@ TEST(Change, ToACharacterSaysItCanNoLongerBeTyped) {
   ProgramCopy program;
   const RunResult r = program.Run({"bind", "unused-17", "primary", "<82>"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("\nnote: the character <82> (from 80h up) now begins this binding, so it can no longer be typed into a text\n"),
+  EXPECT_NE(r.out.find("\nnote: the character <82> (from 80h up) now begins this binding, so it can no longer be typed "
+                       "into a text\n"),
             std::string::npos)
       << r.out;
 }

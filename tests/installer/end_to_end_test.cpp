@@ -40,11 +40,11 @@ TEST_P(Patched, NewKeyWorksAndTheOldOneNoLonger) {
     const char* keys;
     const char* text;
   } const cases[] = {
-      {"<End>^K^Lx<Esc>", "abc.d-xe\r\n"},             // the new key moves left
-      {"<End>^Kl^K^L<Left>y<Esc>", "abc.yd-e\r\n"},    // ^K l as well; the secondary key still works
-      {"<Right><Right>^S^Sz<Esc>", "abzc.d-e\r\n"},    // the old key does nothing
-      {"<Del>^G<Esc>", "bc.d-e\r\n"},                 // the unbound Del is ignored, ^G still deletes
-      {"^Fw<Esc>", "abc.d-we\r\n"},                   // "." is no longer a delimiter, "-" still is
+      {"<End>^K^Lx<Esc>", "abc.d-xe\r\n"},           // the new key moves left
+      {"<End>^Kl^K^L<Left>y<Esc>", "abc.yd-e\r\n"},  // ^K l as well; the secondary key still works
+      {"<Right><Right>^S^Sz<Esc>", "abzc.d-e\r\n"},  // the old key does nothing
+      {"<Del>^G<Esc>", "bc.d-e\r\n"},                // the unbound Del is ignored, ^G still deletes
+      {"^Fw<Esc>", "abc.d-we\r\n"},                  // "." is no longer a delimiter, "-" still is
   };
   for (const auto& c : cases) {
     EditorFixture f("abc.d-e\r\n");
@@ -70,12 +70,15 @@ TEST(TwoKeyBinding, ControlCharLeavesNoKeysOnTheStatusLine) {
   f.rig.Type("^B");
   f.rig.Then([&] { EXPECT_EQ(f.Row(0).substr(0, 5), "     ") << f.Row(0); });
   ASSERT_EQ(f.Edit("<Esc>"), 1);
-  EXPECT_EQ(f.Text(), "\x02" "abc\r\n");
+  EXPECT_EQ(f.Text(),
+            "\x02"
+            "abc\r\n");
 }
 
 int RunTool(const std::string& args, const std::string& folder, std::string& err) {
   const std::string err_file = folder + "/stderr";
-  const int status = std::system((std::string("'") + NORVILE_INSTALL_PROGRAM + "' " + args + " >/dev/null 2>'" + err_file + "'").c_str());
+  const int status = std::system(
+      (std::string("'") + NORVILE_INSTALL_PROGRAM + "' " + args + " >/dev/null 2>'" + err_file + "'").c_str());
   err = ReadBytes(err_file);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -107,14 +107,17 @@ TEST(List, ShowsOddEntriesReadablyAndWhyTheyNeverMatch) {
   program.Write("head" + area + "tail");
   const RunResult r = program.Run({});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("\n  0  new-line          Alt-X (never reached: the editor's exit key Alt-X is matched first) <E9>\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("\n  0  new-line          Alt-X (never reached: the editor's exit key Alt-X is matched first) <E9>\n"),
+      std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n  1  char-left         ^S           ^Kb (never reached: a letter after a control key is typed as that letter's control key, so no typed keys match it)\n"),
+  EXPECT_NE(r.out.find("\n  1  char-left         ^S           ^Kb (never reached: a letter after a control key is "
+                       "typed as that letter's control key, so no typed keys match it)\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("\n  2  char-right        ^D           <00><01>\n"), std::string::npos);
-  EXPECT_NE(r.out.find("\n  3  word-left         ^A           ^K^B^C^D (never reached: it is longer than three keys)\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find("\n  3  word-left         ^A           ^K^B^C^D (never reached: it is longer than three keys)\n"),
+      std::string::npos);
 }
 
 }  // namespace

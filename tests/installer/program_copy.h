@@ -56,7 +56,8 @@ class ProgramCopy {
     std::string dir = (std::filesystem::temp_directory_path() / "norvile-install-XXXXXX").string();
     folder_ = ::mkdtemp(dir.data());
     path_ = folder_ + "/norvile";
-    original_ = source.empty() ? "program code before the area" + ShippedAreaBytes() + "and after it" : ReadBytes(source);
+    original_ = source.empty() ? "program code before the area" + ShippedAreaBytes() + "and after it"
+                               : ReadBytes(source);
     Write(original_);
   }
   ~ProgramCopy() { std::filesystem::remove_all(folder_); }

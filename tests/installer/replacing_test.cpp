@@ -192,8 +192,9 @@ TEST(AtOnce, NoChangeIsLost) {
   ASSERT_EQ(::pipe(gate), 0);
   std::vector<pid_t> runs;
   for (size_t i = 0; i < std::size(commands); ++i) {
-    runs.push_back(Start({program.path(), "bind", std::to_string(commands[i]), "secondary", "Shift-F" + std::to_string(i + 1)},
-                         {}, gate));
+    runs.push_back(
+        Start({program.path(), "bind", std::to_string(commands[i]), "secondary", "Shift-F" + std::to_string(i + 1)}, {},
+              gate));
   }
   ::close(gate[0]);
   ::close(gate[1]);

@@ -58,7 +58,9 @@ class TerminalRun {
     }
     return until.empty();
   }
-  void Send(std::string_view keys) { ASSERT_EQ(::write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void Send(std::string_view keys) {
+    ASSERT_EQ(::write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
   // The exit code, or -1 if the editor has not ended within ms.
   int WaitExit(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -2,8 +2,8 @@
 // them.
 #include <gtest/gtest.h>
 
-#include "editor/interface/operations.h"
 #include "case_names.h"
+#include "editor/interface/operations.h"
 #include "engine/fixture.h"
 
 namespace {
@@ -56,16 +56,32 @@ std::vector<Cell> Join(std::vector<Cell> a, const std::vector<Cell>& b) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WriteAtCases,
-    ::testing::Values(
-        WriteCase{"ClockColumns", 0, 72, "\xFF\x04" "12:05 am", Run(0, 72, "12:05 am", 0x1E)},
-        WriteCase{"WrapsIntoTheNextRow", 0, 76, "\xFF\x04" "12:05 am", Run(0, 76, "12:05 am", 0x1E)},
-        WriteCase{"Empty", 3, 3, "", {}},
-        WriteCase{"SwitchesMidText", 5, 0, "ab\xFF\x02" "cd\xFF\x03" "e",
-                  Join(Join(Run(5, 0, "ab", 0x0E), Run(5, 2, "cd", 0x06)), Run(5, 4, "e", 0x03))},
-        WriteCase{"FFThenZeroEnds", 6, 0, std::string("ab\xFF\x00" "cd", 6), Run(6, 0, "ab", 0x0E)},
-        WriteCase{"UnknownAttributeNumberIgnored", 7, 0, "\xFF\x02" "a\xFF\x05" "b\xFF\xFE" "c",
-                  Run(7, 0, "abc", 0x06)},
-        WriteCase{"ZeroEndsTheText", 8, 0, std::string("ab\0cd", 5), Run(8, 0, "ab", 0x0E)}),
+    ::testing::Values(WriteCase{"ClockColumns", 0, 72,
+                                "\xFF\x04"
+                                "12:05 am",
+                                Run(0, 72, "12:05 am", 0x1E)},
+                      WriteCase{"WrapsIntoTheNextRow", 0, 76,
+                                "\xFF\x04"
+                                "12:05 am",
+                                Run(0, 76, "12:05 am", 0x1E)},
+                      WriteCase{"Empty", 3, 3, "", {}},
+                      WriteCase{"SwitchesMidText", 5, 0,
+                                "ab\xFF\x02"
+                                "cd\xFF\x03"
+                                "e",
+                                Join(Join(Run(5, 0, "ab", 0x0E), Run(5, 2, "cd", 0x06)), Run(5, 4, "e", 0x03))},
+                      WriteCase{"FFThenZeroEnds", 6, 0,
+                                std::string("ab\xFF\x00"
+                                            "cd",
+                                            6),
+                                Run(6, 0, "ab", 0x0E)},
+                      WriteCase{"UnknownAttributeNumberIgnored", 7, 0,
+                                "\xFF\x02"
+                                "a\xFF\x05"
+                                "b\xFF\xFE"
+                                "c",
+                                Run(7, 0, "abc", 0x06)},
+                      WriteCase{"ZeroEndsTheText", 8, 0, std::string("ab\0cd", 5), Run(8, 0, "ab", 0x0E)}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 struct NameCase {
@@ -85,15 +101,13 @@ TEST_P(FullFileNames, CompleteDriveAndDirectoryInUpperCase) {
   EXPECT_EQ(norvile::FullFileNameRanToEnd(GetParam().typed), GetParam().ran_to_end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, FullFileNames,
-                         ::testing::Values(NameCase{"memo.txt", "C:\\WORK\\MEMO.TXT", true},
-                                           NameCase{"\\notes\\a", "C:\\NOTES\\A", true},
-                                           NameCase{"a:x.y", "A:\\X.Y", true},
-                                           NameCase{"c:memo", "C:\\WORK\\MEMO", true},
-                                           NameCase{"sub\\..\\m.txt", "C:\\WORK\\SUB\\..\\M.TXT", true},
-                                           NameCase{"memo txt", "C:\\WORK\\MEMO", false},
-                                           NameCase{"a;b", "C:\\WORK\\A", false}),
-                         testnames::Spelled());
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FullFileNames,
+    ::testing::Values(NameCase{"memo.txt", "C:\\WORK\\MEMO.TXT", true}, NameCase{"\\notes\\a", "C:\\NOTES\\A", true},
+                      NameCase{"a:x.y", "A:\\X.Y", true}, NameCase{"c:memo", "C:\\WORK\\MEMO", true},
+                      NameCase{"sub\\..\\m.txt", "C:\\WORK\\SUB\\..\\M.TXT", true},
+                      NameCase{"memo txt", "C:\\WORK\\MEMO", false}, NameCase{"a;b", "C:\\WORK\\A", false}),
+    testnames::Spelled());
 
 TEST(FullFileName, HoldsPathsOfUpTo255Characters) {
   EditorFixture f;

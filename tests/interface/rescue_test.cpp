@@ -19,16 +19,11 @@ TEST(RescueName, TakesTheExtensionsPlace) {
     const char* name;
     int n;
     const char* rescue;
-  } cases[] = {{"C:\\MEMO.TXT", 0, "C:\\MEMO.SAV"},
-               {"C:\\MEMO.DIR\\MEMO", 0, "C:\\MEMO.DIR\\MEMO.SAV"},
-               {"C:\\MEMO.", 0, "C:\\MEMO.SAV"},
-               {"C:MEMO", 0, "C:MEMO.SAV"},
-               {"C:\\MEMO.TXT", 1, "C:\\MEMO.SA1"},
-               {"C:\\MEMO.TXT", 9, "C:\\MEMO.SA9"},
-               {"C:\\MEMO.TXT", 10, "C:\\MEMO.S10"},
-               {"C:\\MEMO.TXT", 99, "C:\\MEMO.S99"},
-               {"C:\\MEMO.TXT", 100, "C:\\MEMO.100"},
-               {"C:\\MEMO.TXT", 999, "C:\\MEMO.999"}};
+  } cases[] = {{"C:\\MEMO.TXT", 0, "C:\\MEMO.SAV"},   {"C:\\MEMO.DIR\\MEMO", 0, "C:\\MEMO.DIR\\MEMO.SAV"},
+               {"C:\\MEMO.", 0, "C:\\MEMO.SAV"},      {"C:MEMO", 0, "C:MEMO.SAV"},
+               {"C:\\MEMO.TXT", 1, "C:\\MEMO.SA1"},   {"C:\\MEMO.TXT", 9, "C:\\MEMO.SA9"},
+               {"C:\\MEMO.TXT", 10, "C:\\MEMO.S10"},  {"C:\\MEMO.TXT", 99, "C:\\MEMO.S99"},
+               {"C:\\MEMO.TXT", 100, "C:\\MEMO.100"}, {"C:\\MEMO.TXT", 999, "C:\\MEMO.999"}};
   for (const Case& c : cases) EXPECT_EQ(norvile::RescueName(c.name, c.n), c.rescue) << c.name << " " << c.n;
 }
 
@@ -110,10 +105,13 @@ TEST(Rescue, TakesTheFirstFreeNameAndLeavesWhatIsThere) {
       {"nothing there", "TEST.TXT", {}, nullptr, nullptr, "TEST.SAV"},
       {"an unrelated file in lower case", "TEST.TXT", {"test.sav"}, nullptr, nullptr, "TEST.SA1"},
       {"an earlier rescue", "TEST.TXT", {"TEST.SAV", "Test.Sa1"}, nullptr, nullptr, "TEST.SA2"},
-      {"the one-digit names taken", "TEST.TXT",
+      {"the one-digit names taken",
+       "TEST.TXT",
        {"TEST.SAV", "TEST.SA1", "TEST.SA2", "TEST.SA3", "TEST.SA4", "TEST.SA5", "TEST.SA6", "TEST.SA7", "TEST.SA8",
         "TEST.SA9"},
-       nullptr, nullptr, "TEST.S10"},
+       nullptr,
+       nullptr,
+       "TEST.S10"},
       {"the two-digit names taken", "TEST.TXT", to_s99, nullptr, nullptr, "TEST.100"},
       {"a link of the name", "TEST.TXT", {}, "TEST.SAV", nullptr, "TEST.SA1"},
       {"a link of the name, in lower case", "TEST.TXT", {}, "test.sav", nullptr, "TEST.SA1"},

@@ -33,15 +33,14 @@ TEST_P(VideoSetUp, RetraceWaitOnlyWithoutAnActiveEga) {
   EXPECT_EQ(desc.d.SetupPtr->Screen->Retrace, c.retrace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Adapters, VideoSetUp,
-    ::testing::Values(VideoCase{"Mda", pc::Adapter::kMda, -1, 7, 0x00},
-                      VideoCase{"CgaColour", pc::Adapter::kCga, -1, 3, 0xFF},
-                      VideoCase{"CgaBlackWhite", pc::Adapter::kCga, 2, 2, 0xFF},
-                      VideoCase{"Ega", pc::Adapter::kEga, -1, 3, 0x00},
-                      VideoCase{"EgaMono", pc::Adapter::kEgaMono, -1, 7, 0x00},
-                      VideoCase{"CgaBesideIdleEga", pc::Adapter::kCgaWithIdleEga, -1, 3, 0xFF}),
-    [](const auto& param_info) { return std::string(param_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Adapters, VideoSetUp,
+                         ::testing::Values(VideoCase{"Mda", pc::Adapter::kMda, -1, 7, 0x00},
+                                           VideoCase{"CgaColour", pc::Adapter::kCga, -1, 3, 0xFF},
+                                           VideoCase{"CgaBlackWhite", pc::Adapter::kCga, 2, 2, 0xFF},
+                                           VideoCase{"Ega", pc::Adapter::kEga, -1, 3, 0x00},
+                                           VideoCase{"EgaMono", pc::Adapter::kEgaMono, -1, 7, 0x00},
+                                           VideoCase{"CgaBesideIdleEga", pc::Adapter::kCgaWithIdleEga, -1, 3, 0xFF}),
+                         [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(InitEditor, FillsEveryFieldForTheDriversRun) {
   rig::Rig r;
@@ -79,8 +78,8 @@ TEST(InitEditor, FillsEveryFieldForTheDriversRun) {
   EXPECT_NE(s.InstallArea, nullptr);
   EXPECT_STREQ(s.DefaultExtension, "");
   const norvile::ScreenSetup& sc = *s.Screen;
-  const uint8_t expected[] = {1, 0, 0, 79, 24, 3, 0, 0x0E, 0x06, 0x06, 0x70, 0x0F, 0x07, 0x07, 0x70,
-                              0x0E, 0x06, 0x03, 0x1E};
+  const uint8_t expected[] = {1,    0,    0,    79,   24,   3,    0,    0x0E, 0x06, 0x06,
+                              0x70, 0x0F, 0x07, 0x07, 0x70, 0x0E, 0x06, 0x03, 0x1E};
   EXPECT_EQ(std::memcmp(&sc, expected, sizeof expected), 0);
 }
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "editor/interface/operations.h"
 #include "editor/interface/text_file.h"
-#include "case_names.h"
 #include "engine/fixture.h"
 
 namespace {
@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"CtrlZNearTheEndEndsTheText", WithCtrlZ(1000, {100}), 0, 900},
                       LoadCase{"CtrlZAtTheEdgeOfTheLast512", WithCtrlZ(1000, {512}), 0, 488},
                       LoadCase{"FirstOfTwoCtrlZ", WithCtrlZ(1000, {300, 200}), 0, 700},
-                      LoadCase{"CtrlZInAShortFile", "ab\x1A" "cd", 0, 2},
+                      LoadCase{"CtrlZInAShortFile",
+                               "ab\x1A"
+                               "cd",
+                               0, 2},
                       LoadCase{"FullSize", std::string(59410, 'a'), 0, 59410},
                       LoadCase{"OneByteTooMany", std::string(59411, 'a'), 2, 0},
                       // A full text saved with its ^Z loads again.
@@ -142,11 +145,10 @@ TEST_P(FailedSaves, LeaveTheOldFileAndTheModifiedFlag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, FailedSaves,
-    ::testing::Values(
-        SaveFailure{"ReadOnlyFile", [](rig::Rig& r) { chmod(r.WorkPath("memo.txt").c_str(), 0444); }, 1},
-        SaveFailure{"DiskFullPartWay", [](rig::Rig& r) { r.pc().dos().SetFreeSpace(1000); }, 2},
-        SaveFailure{"DiskFullAtOnce", [](rig::Rig& r) { r.pc().dos().SetFreeSpace(0); }, 2},
-        SaveFailure{"CloseFails", [](rig::Rig& r) { r.pc().dos().SetCloseFails(true); }, 3}),
+    ::testing::Values(SaveFailure{"ReadOnlyFile", [](rig::Rig& r) { chmod(r.WorkPath("memo.txt").c_str(), 0444); }, 1},
+                      SaveFailure{"DiskFullPartWay", [](rig::Rig& r) { r.pc().dos().SetFreeSpace(1000); }, 2},
+                      SaveFailure{"DiskFullAtOnce", [](rig::Rig& r) { r.pc().dos().SetFreeSpace(0); }, 2},
+                      SaveFailure{"CloseFails", [](rig::Rig& r) { r.pc().dos().SetCloseFails(true); }, 3}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(SaveText, NoFolderGivesCodeOne) {

@@ -201,8 +201,9 @@ TEST(UnixText, ALineTooLongForTheLineBufferIsNeverBrokenOrCut) {
   }
   UnixRun run("a\n" + line + "\n");
   run.f.rig.Type("<Down>y");
-  run.f.rig.Then(
-      [&] { EXPECT_NE(run.f.Row(0).find("Line longer than 248 columns: left as it is"), std::string::npos); });
+  run.f.rig.Then([&] {
+    EXPECT_NE(run.f.Row(0).find("Line longer than 248 columns: left as it is"), std::string::npos);
+  });
   run.EditAndSave();
   EXPECT_FALSE(norvile::TextModified(run.f.desc));
 }

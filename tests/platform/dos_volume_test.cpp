@@ -33,7 +33,8 @@ class Volume : public ::testing::Test {
     uint8_t buf[256];
     uint16_t done;
     out.clear();
-    while (dos().Read(h, buf, sizeof buf, done) == pc::kDosOk && done > 0) out.append(reinterpret_cast<char*>(buf), done);
+    while (dos().Read(h, buf, sizeof buf, done) == pc::kDosOk && done > 0)
+      out.append(reinterpret_cast<char*>(buf), done);
     dos().Close(h);
     return true;
   }
@@ -124,7 +125,9 @@ TEST_F(Volume, FifoSwappedInWhileOpeningIsRefused) {
     std::thread([&] {
       for (int i = 0;; ++i) {
         const std::string link = r.WorkPath("link" + std::to_string(i % 2));
-        if (symlink(i % 2 ? "fifo" : "file", link.c_str()) != 0 || rename(link.c_str(), r.WorkPath("name").c_str()) != 0) _exit(3);
+        if (symlink(i % 2 ? "fifo" : "file", link.c_str()) != 0 ||
+            rename(link.c_str(), r.WorkPath("name").c_str()) != 0)
+          _exit(3);
       }
     }).detach();
     std::thread([&] {
@@ -222,7 +225,8 @@ TEST_F(Volume, ReplacingKeepsWhatBelongsToTheFile) {
     const char* what;
     std::function<bool()> prepare;
   } cases[] = {
-      {"owner, group and set-group-id", [&] { return chown(path.c_str(), 1234, 2345) == 0 && chmod(path.c_str(), 02640) == 0; }},
+      {"owner, group and set-group-id",
+       [&] { return chown(path.c_str(), 1234, 2345) == 0 && chmod(path.c_str(), 02640) == 0; }},
       {"user attribute", [&] { return setxattr(path.c_str(), "user.origin", "memo", 4, 0) == 0; }},
       {"ACL", [&] { return setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0; }},
       // A new file in this folder would get the ACL; the saved one must not.

@@ -182,8 +182,10 @@ TEST_P(ScreenWriterTest, EveryUpdateShowsThePictureAskedFor) {
     for (int r = 1; r < kRows; ++r) pt.Line(pic, r, rows_text[static_cast<size_t>(top + r - 1)]);
   };
   auto status = [&](int line, int col) {
-    pt.Write(pic, 0, 0, U"      Line " + std::u32string(1, U'0' + line % 10) + U"    Col " +
-                 std::u32string(1, U'0' + col % 10) + U"   Insert", &Painter::Status);
+    pt.Write(pic, 0, 0,
+             U"      Line " + std::u32string(1, U'0' + line % 10) + U"    Col " + std::u32string(1, U'0' + col % 10) +
+                 U"   Insert",
+             &Painter::Status);
   };
   struct Step {
     const char* what;
@@ -205,19 +207,23 @@ TEST_P(ScreenWriterTest, EveryUpdateShowsThePictureAskedFor) {
          for (int x = 20; x < kCols; ++x) pic[static_cast<size_t>(3 * kCols + x)] = pt.Marked(U' ');
          pt.Write(pic, 3, 20, rows_text[static_cast<size_t>(top + 2)].substr(20), &Painter::Marked);
          for (int x = 0; x < 10; ++x)
-           pic[static_cast<size_t>(4 * kCols + x)] = pt.Marked(rows_text[static_cast<size_t>(top + 3)][static_cast<size_t>(x)]);
+           pic[static_cast<size_t>(4 * kCols + x)] =
+               pt.Marked(rows_text[static_cast<size_t>(top + 3)][static_cast<size_t>(x)]);
          r = 4, c = 10;
        }},
       {"the block hidden", [&](int& r, int& c) { window(), r = 4, c = 10; }},
-      {"a line shortened, its tail erased", [&](int& r, int& c) { rows_text[static_cast<size_t>(top + 5)].resize(7), window(), r = 6, c = 7; }},
+      {"a line shortened, its tail erased",
+       [&](int& r, int& c) { rows_text[static_cast<size_t>(top + 5)].resize(7), window(), r = 6, c = 7; }},
       {"the last column and the bottom-right cell written",
        [&](int& r, int& c) {
          pt.Write(pic, 0, 72, U" 6:33 pm", &Painter::Status);
          pt.Write(pic, 24, 70, U"0123456789", &Painter::Text);
          r = 24, c = 79;
        }},
-      {"a message over the status row", [&](int& r, int& c) { pt.Write(pic, 0, 0, U"Save Changes? (y/n)", &Painter::Marked), r = 0, c = 19; }},
-      {"rows_text inserted in the middle", [&](int& r, int& c) {
+      {"a message over the status row",
+       [&](int& r, int& c) { pt.Write(pic, 0, 0, U"Save Changes? (y/n)", &Painter::Marked), r = 0, c = 19; }},
+      {"rows_text inserted in the middle",
+       [&](int& r, int& c) {
          rows_text.insert(rows_text.begin() + top + 4, {U"new one", U"new two"});
          window(), status(5, 1), r = 5, c = 0;
        }},
@@ -274,10 +280,12 @@ TEST_P(ScreenWriterTest, RandomChangesAreShownExactly) {
         break;
       }
       case 3:  // a row's tail blanked
-        for (int r = pick(kRows), c = pick(kCols); c < kCols; ++c) pic[static_cast<size_t>(r * kCols + c)] = pt.Text(U' ');
+        for (int r = pick(kRows), c = pick(kCols); c < kCols; ++c)
+          pic[static_cast<size_t>(r * kCols + c)] = pt.Text(U' ');
         break;
       case 4:  // scattered cells
-        for (int i = 0; i < 5; ++i) pic[static_cast<size_t>(pick(kRows * kCols))] = looks[pick(3)] - U'a' + static_cast<Look>(U'!' + pick(90));
+        for (int i = 0; i < 5; ++i)
+          pic[static_cast<size_t>(pick(kRows * kCols))] = looks[pick(3)] - U'a' + static_cast<Look>(U'!' + pick(90));
         break;
       default:  // a new page
         for (int r = 1; r < kRows; ++r) pt.Line(pic, r, Words(step * 31 + r));

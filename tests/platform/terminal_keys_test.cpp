@@ -59,7 +59,11 @@ const KeyCase kKeyCases[] = {
     {"F10", {"\x1b[21~"}, false, {0x4400}},
     {"Alt-X", {"\x1bx"}, false, {0x2D00}},
     {"Alt-X with Shift", {"\x1bX"}, false, {0x2D00}},
-    {"Alt-A", {"\x1b" "a"}, false, {0x1E00}},
+    {"Alt-A",
+     {"\x1b"
+      "a"},
+     false,
+     {0x1E00}},
     {"Esc alone", {"\x1b"}, true, {0x011B}},
     {"Esc not yet decided", {"\x1b"}, false, {}},
     {"Esc, then the letter in time", {"\x1b", "x"}, false, {0x2D00}},
@@ -72,7 +76,11 @@ const KeyCase kKeyCases[] = {
     {"X10 mouse report", {"\x1b[M *%a"}, false, {0x1E61}},
     {"X10 mouse report split", {"\x1b[M", " *", "%a"}, false, {0x1E61}},
     {"SGR mouse report", {"\x1b[<0;12;5Ma"}, false, {0x1E61}},
-    {"OSC reply ended by BEL", {"\x1b]11;rgb:0000/0000/0000\x07" "a"}, false, {0x1E61}},
+    {"OSC reply ended by BEL",
+     {"\x1b]11;rgb:0000/0000/0000\x07"
+      "a"},
+     false,
+     {0x1E61}},
     {"OSC reply ended by ST, split", {"\x1b]11;rgb:00", "00/0000/0000\x1b", "\\a"}, false, {0x1E61}},
     {"DCS reply", {"\x1bP1$r0m\x1b\\a"}, false, {0x1E61}},
     {"APC string", {"\x1b_xyz\x1b\\a"}, false, {0x1E61}},
@@ -94,7 +102,12 @@ const KeyCase kKeyCases[] = {
     {"typed e acute", {"\xc3\xa9"}, false, {0x0082}},
     {"typed one half", {"\xc2\xbd"}, false, {0x00AB}},
     {"UTF-8 split over reads", {"\xe2\x94", "\x82"}, false, {0x00B3}},
-    {"not in code page 437", {"\xe2\x82\xac" "a"}, false, {0x1E61}, 1},
+    {"not in code page 437",
+     {"\xe2\x82\xac"
+      "a"},
+     false,
+     {0x1E61},
+     1},
     {"broken UTF-8", {"\xff"}, false, {}, 1},
 };
 
@@ -174,8 +187,8 @@ TEST(TerminalKeys, APasteIsTextWithItsLineEndsAsEnter) {
   d.Decode(0);
   d.Feed("1~\x0b", 1);
   d.Decode(1);
-  const std::vector<uint16_t> want = {0x1E61, 0x250B, 0x2D18, 0x0F09, 0x3062, 0x1C0D, 0x2E63, 0x1C0D, 0x2064,
-                                      0x1C0D, 0x1265, 0x0E7F, 0x0300, 0x011B, 0x0082, 0x250B};
+  const std::vector<uint16_t> want = {0x1E61, 0x250B, 0x2D18, 0x0F09, 0x3062, 0x1C0D, 0x2E63, 0x1C0D,
+                                      0x2064, 0x1C0D, 0x1265, 0x0E7F, 0x0300, 0x011B, 0x0082, 0x250B};
   EXPECT_EQ(d.keys, want);
   std::vector<bool> pasted(want.size(), true);
   pasted.back() = false;
@@ -187,7 +200,10 @@ TEST(TerminalKeys, AnEightBitTerminalSendsOneByteACharacter) {
   KeyDecoder d({}, kEscapeWaitMs, Charset::Named("ISO-8859-1"));
   // e acute, the currency sign (not in code page 437), one half, Alt and
   // e acute, then a letter.
-  d.Feed("\xe9\xa4\xbd\x1b\xe9" "a", 1000);
+  d.Feed(
+      "\xe9\xa4\xbd\x1b\xe9"
+      "a",
+      1000);
   d.Decode(1000);
   EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x0082, 0x00AB, 0x0082, 0x1E61}));
   EXPECT_EQ(d.rings, 1);
@@ -215,9 +231,14 @@ TEST(TerminalKeys, EscapeWaitComesFromEscdelayThenTheSession) {
     bool ssh;
     int want;
   } cases[] = {
-      {nullptr, false, 0}, {nullptr, true, kEscapeWaitMs}, {"", true, kEscapeWaitMs},
-      {"100", false, 100}, {"0", true, 0},                {"abc", false, 0},
-      {"-5", true, kEscapeWaitMs}, {"12ms", false, 0},
+      {nullptr, false, 0},
+      {nullptr, true, kEscapeWaitMs},
+      {"", true, kEscapeWaitMs},
+      {"100", false, 100},
+      {"0", true, 0},
+      {"abc", false, 0},
+      {"-5", true, kEscapeWaitMs},
+      {"12ms", false, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EscapeWaitMs(c.escdelay, c.ssh), c.want) << (c.escdelay ? c.escdelay : "(unset)") << " ssh " << c.ssh;

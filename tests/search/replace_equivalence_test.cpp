@@ -95,8 +95,7 @@ TEST_P(QuietReplace, EndsAsTheRunThatDrawsEveryMatch) {
     EXPECT_EQ(seldom.cursor_col, every.cursor_col) << "a picture every " << frame_every;
     int strange = 0;
     for (const std::string& p : seldom.pictures) strange += every.pictures.count(p) == 0;
-    EXPECT_EQ(strange, 0) << "pictures the run with every match drawn never shows, a picture every "
-                          << frame_every;
+    EXPECT_EQ(strange, 0) << "pictures the run with every match drawn never shows, a picture every " << frame_every;
   }
 }
 
@@ -109,21 +108,19 @@ const std::string kNearlyFull = [] {
   return t;
 }();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuietReplace,
-    ::testing::Values(
-        Case{"EveryEByO", kLong, Replace("e", "o", "GN")},
-        Case{"LongerReplacement", kLong, Replace("e", "xyz", "GN")},
-        Case{"ShorterReplacement", kLong, Replace("ee", "", "GN")},
-        // A line that ends in a blank is tidied when it is stored.
-        Case{"BlanksAtLinesEnds", kLong, Replace("e", " ", "GN")},
-        Case{"IgnoringCaseWholeWords", kLong, Replace("EVERY", "each", "GNUW")},
-        Case{"Backwards", kLong, "^Q^C" + Replace("e", "o", "GNB")},
-        Case{"ACountFromTheMiddle", kLong, "^X^X^X^X" + Replace("e", "ee", "40N")},
-        Case{"InTheBlock", kLong, Replace("e", "o", "LN"), 700, 2400},
-        Case{"MatchesOnlyFarRight", kLong, Replace("keeps memo", "K", "GN")},
-        Case{"AShortText", "ever\r\nseen\r\n", Replace("e", "o", "GN")},
-        Case{"LinesGrowingPastTheirRoom", kNearlyFull, Replace("e", "xyz", "GN")}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QuietReplace,
+                         ::testing::Values(Case{"EveryEByO", kLong, Replace("e", "o", "GN")},
+                                           Case{"LongerReplacement", kLong, Replace("e", "xyz", "GN")},
+                                           Case{"ShorterReplacement", kLong, Replace("ee", "", "GN")},
+                                           // A line that ends in a blank is tidied when it is stored.
+                                           Case{"BlanksAtLinesEnds", kLong, Replace("e", " ", "GN")},
+                                           Case{"IgnoringCaseWholeWords", kLong, Replace("EVERY", "each", "GNUW")},
+                                           Case{"Backwards", kLong, "^Q^C" + Replace("e", "o", "GNB")},
+                                           Case{"ACountFromTheMiddle", kLong, "^X^X^X^X" + Replace("e", "ee", "40N")},
+                                           Case{"InTheBlock", kLong, Replace("e", "o", "LN"), 700, 2400},
+                                           Case{"MatchesOnlyFarRight", kLong, Replace("keeps memo", "K", "GN")},
+                                           Case{"AShortText", "ever\r\nseen\r\n", Replace("e", "o", "GN")},
+                                           Case{"LinesGrowingPastTheirRoom", kNearlyFull, Replace("e", "xyz", "GN")}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

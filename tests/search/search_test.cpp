@@ -202,10 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Jones, Smithers and Jones\r\n"},
         ReplaceCase{"LocalRangeGrows", "a a a a\r\n", Replace("a", "bb", "LN"), "a bb bb a\r\n", -1, nullptr, 2, 5},
         ReplaceCase{"FindNextReplacesAgain", "a a a\r\n", Replace("a", "b", "N") + "^L", "b b a\r\n"},
-        ReplaceCase{"FindClearsTheReplaceFlag", "a a a\r\n", Replace("a", "b", "N") + Find("", "") + "^L",
-                    "b a a\r\n"},
-        ReplaceCase{"EmptyFindInsertsAtTheCursor", "ab\r\n", Replace("", "X", "") + "y", "aXb\r\n", -1, nullptr, 0,
-                    0, 1},
+        ReplaceCase{"FindClearsTheReplaceFlag", "a a a\r\n", Replace("a", "b", "N") + Find("", "") + "^L", "b a a\r\n"},
+        ReplaceCase{"EmptyFindInsertsAtTheCursor", "ab\r\n", Replace("", "X", "") + "y", "aXb\r\n", -1, nullptr, 0, 0,
+                    1},
         // Typed-ahead keys: no cursor moves, several matches in one line.
         ReplaceCase{"NoAskingWithKeysWaiting", "a a a\r\nxa a\r\n", Replace("a", "xyz", "GN") + "<Home>",
                     "xyz xyz xyz\r\nxxyz xyz\r\n"},

@@ -61,7 +61,8 @@ TEST_P(ChangedOnDisk, SavingAsksBeforeOverwriting) {
     r.Then([&] { EXPECT_EQ(r.ReadFile("memo.txt"), "new xold text\r\n\x1A"); });
     r.Type("z<Alt-X>");
     EXPECT_EQ(r.RunProgram({arg}), 0) << r.Screen();
-    EXPECT_EQ(r.ReadFile("memo.txt"), std::string(save) == "<CtrlEnter>" ? "new xzold text\r\n\x1A" : "new xold text\r\n\x1A");
+    EXPECT_EQ(r.ReadFile("memo.txt"),
+              std::string(save) == "<CtrlEnter>" ? "new xzold text\r\n\x1A" : "new xold text\r\n\x1A");
     EXPECT_EQ(Entries(r), std::vector<std::string>{"memo.txt"});
   }
 }

@@ -113,7 +113,8 @@ TEST_F(ClockDrawing, CounterWrapsOnTheRhythm) {
 }
 
 TEST_F(ClockDrawing, NotDrawnOutsideATopRowOfEightyColumns) {
-  for (norvile::WindowGeometry w : {norvile::WindowGeometry{1, 0, 24, 79, 80}, norvile::WindowGeometry{0, 0, 24, 39, 40}}) {
+  for (norvile::WindowGeometry w :
+       {norvile::WindowGeometry{1, 0, 24, 79, 80}, norvile::WindowGeometry{0, 0, 24, 39, 40}}) {
     norvile::Window() = w;
     norvile::ClockCounter = 0;
     norvile::ClockTick(0, 0);

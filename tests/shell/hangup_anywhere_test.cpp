@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WaitPoint{"SaveQuestion", kOld, {"new <Esc>"}, "new " + kOld + "\x1A"},
                       WaitPoint{"HelpPage", kOld, {"new <F1>"}, "new " + kOld + "\x1A"},
                       WaitPoint{"FindPrompt", kOld, {"new ^QFte"}, "new " + kOld + "\x1A"},
-                      WaitPoint{"ReplaceQuestion", kOld, {"new ^QAtext<Enter>word<Enter><Enter>"},
-                                "new " + kOld + "\x1A"},
+                      WaitPoint{
+                          "ReplaceQuestion", kOld, {"new ^QAtext<Enter>word<Enter><Enter>"}, "new " + kOld + "\x1A"},
                       WaitPoint{"BlockNamePrompt", kOld, {"new <Home>^K^B<End>^K^K^K^Wout"}, "new " + kOld + "\x1A"},
                       WaitPoint{"KeyAfterAFailedSave", kOld, {"new ^J"}, "new " + kOld + "\x1A", true},
                       // The message waits with the first 250 columns in the

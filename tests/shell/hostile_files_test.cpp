@@ -45,11 +45,12 @@ TEST_P(RefusedNames, EndWithIllegalPathAndLeaveItAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RefusedNames,
-    ::testing::Values(Refusal{"Directory", [](rig::Rig& r) { fs::create_directory(r.WorkPath("x.txt")); }},
-                      // Opening a FIFO for reading would wait for a writer.
-                      Refusal{"Fifo", [](rig::Rig& r) { ASSERT_EQ(mkfifo(r.WorkPath("x.txt").c_str(), 0644), 0); }},
-                      Refusal{"EndlessDevice", [](rig::Rig& r) { fs::create_symlink("/dev/zero", r.WorkPath("x.txt")); }},
-                      Refusal{"DanglingLink", [](rig::Rig& r) { fs::create_symlink("gone.txt", r.WorkPath("x.txt")); }}),
+    ::testing::Values(
+        Refusal{"Directory", [](rig::Rig& r) { fs::create_directory(r.WorkPath("x.txt")); }},
+        // Opening a FIFO for reading would wait for a writer.
+        Refusal{"Fifo", [](rig::Rig& r) { ASSERT_EQ(mkfifo(r.WorkPath("x.txt").c_str(), 0644), 0); }},
+        Refusal{"EndlessDevice", [](rig::Rig& r) { fs::create_symlink("/dev/zero", r.WorkPath("x.txt")); }},
+        Refusal{"DanglingLink", [](rig::Rig& r) { fs::create_symlink("gone.txt", r.WorkPath("x.txt")); }}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(HostileFiles, SymbolicLinkEditsItsTargetAndStaysALink) {
@@ -77,8 +78,8 @@ TEST(HostileFiles, BinaryBytesAreShownAndSavedUnchanged) {
   rig::Rig r;
   r.WriteFile("bin.dat", file);
   r.Then([&] {
-    EXPECT_EQ(r.pc().CharAt(1, 0), 'A');    // 01h, a control character
-    EXPECT_EQ(r.pc().CharAt(1, 16), 'K');   // 0Bh, after the tab in column 9
+    EXPECT_EQ(r.pc().CharAt(1, 0), 'A');   // 01h, a control character
+    EXPECT_EQ(r.pc().CharAt(1, 16), 'K');  // 0Bh, after the tab in column 9
     EXPECT_EQ(r.pc().CharAt(2, 0), 0x0F + 0x40);
     EXPECT_EQ(r.pc().CharAt(21, 10), 0xFE);
     EXPECT_EQ(r.pc().CharAt(21, 11), 0x01);  // FFh

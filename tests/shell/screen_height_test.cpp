@@ -70,9 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Heights, ::testing::Values(9, 12, 24, 25, 40, 60,
                          [](const auto& param_info) { return std::to_string(param_info.param) + "Rows"; });
 
 TEST(Heights, TheScreenKeepsToWhatVideoMemoryAndTheTitleNeed) {
-  const struct {
-    int display, rows;
-  } cases[] = {{3, 9}, {8, 9}, {205, 204}, {1000, 204}};
+  const struct { int display, rows; } cases[] = {{3, 9}, {8, 9}, {205, 204}, {1000, 204}};
   for (const auto& c : cases) {
     rig::Rig r;
     r.fe().display_rows = c.display;
@@ -167,14 +165,13 @@ TEST(Heights, AShorterWindowKeepsTheCursorsLineInView) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Resizes,
-    ::testing::Values(
-        Resize{"WhileEditing", "<Down><Down><Right><Right>", "", 3},
-        // A prompt and a prefix go on as they were; the window follows
-        // once they are done.
-        Resize{"InsideAFindPrompt", "^QF", "line 7<Enter><Enter><Home><Right><Right>", 7},
-        Resize{"AfterAPrefix", "<Down>^Q", "R<Down><Right><Right>", 2},
-        Resize{"InsideTheSaveQuestion", "<Down><Down>Z<BS><Esc>", "<Esc><Right><Right>", 3},
-        Resize{"InsideHelp", "<Down><F1>", "<Esc><Right><Right>", 2}),
+    ::testing::Values(Resize{"WhileEditing", "<Down><Down><Right><Right>", "", 3},
+                      // A prompt and a prefix go on as they were; the window follows
+                      // once they are done.
+                      Resize{"InsideAFindPrompt", "^QF", "line 7<Enter><Enter><Home><Right><Right>", 7},
+                      Resize{"AfterAPrefix", "<Down>^Q", "R<Down><Right><Right>", 2},
+                      Resize{"InsideTheSaveQuestion", "<Down><Down>Z<BS><Esc>", "<Esc><Right><Right>", 3},
+                      Resize{"InsideHelp", "<Down><F1>", "<Esc><Right><Right>", 2}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 }  // namespace

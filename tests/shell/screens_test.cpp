@@ -18,9 +18,8 @@ using norvile::ScreenImage;
 // The screen's characters back to UTF-8, for the glyphs the screens use.
 std::string Utf8Row(const rig::Rig& r, int row) {
   static const std::map<uint8_t, std::string> glyphs = {
-      {0xD5, "╒"}, {0xCD, "═"}, {0xB8, "╕"}, {0xB3, "│"}, {0xD4, "╘"}, {0xBE, "╛"},
-      {0xDA, "┌"}, {0xC4, "─"}, {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"}, {0x18, "↑"},
-      {0x19, "↓"}, {0x1A, "→"}, {0x1B, "←"}, {0x11, "◄"}};
+      {0xD5, "╒"}, {0xCD, "═"}, {0xB8, "╕"}, {0xB3, "│"}, {0xD4, "╘"}, {0xBE, "╛"}, {0xDA, "┌"}, {0xC4, "─"},
+      {0xBF, "┐"}, {0xC0, "└"}, {0xD9, "┘"}, {0x18, "↑"}, {0x19, "↓"}, {0x1A, "→"}, {0x1B, "←"}, {0x11, "◄"}};
   std::string s;
   for (char ch : r.Row(row)) {
     auto it = glyphs.find(static_cast<uint8_t>(ch));
@@ -82,7 +81,6 @@ struct DecodeCase {
 };
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.what; }
 
-
 class Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decoding, FillsTheScreenFromTheItems) {
@@ -111,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TitleScreen, ShowsTheBoxAndSyntaxInBrownAndYellow) {
   rig::Rig r;
   ASSERT_EQ(r.RunProgram({}), 0);
-  EXPECT_EQ(Utf8Row(r, 0), "╒" + [] { std::string s; for (int i = 0; i < 46; ++i) s += "═"; return s; }() + "╕");
+  EXPECT_EQ(
+      Utf8Row(r, 0), "╒" + [] {
+        std::string s;
+        for (int i = 0; i < 46; ++i) s += "═";
+        return s;
+      }() + "╕");
   EXPECT_EQ(Utf8Row(r, 1), "│ NORVILE, version 1.0                         │");
   EXPECT_EQ(Utf8Row(r, 2), "│ Simple Editor for database memo files.       │");
   EXPECT_EQ(Utf8Row(r, 3).substr(0, 5), "│ F");
@@ -220,10 +223,14 @@ TEST(HelpPages, OtherPagesShareTheFrameAndColourTheirRoles) {
     std::string text;
     uint8_t attr;
   } spots[] = {
-      {2, 0, 30, "COMMAND REFERENCE (2)", 0x0E}, {2, 3, 7, "Block Commands:", 0x09},
-      {2, 19, 10, "Ctrl-K-0 .. Ctrl-K-3", 0x06}, {2, 6, 36, "Mark current word as block", 0x04},
-      {3, 0, 30, "COMMAND REFERENCE (3)", 0x0E}, {3, 3, 7, "FIND and REPLACE:", 0x09},
-      {3, 16, 7, "Exit Commands:", 0x09},       {3, 19, 10, "Ctrl-K-D or Esc", 0x06},
+      {2, 0, 30, "COMMAND REFERENCE (2)", 0x0E},
+      {2, 3, 7, "Block Commands:", 0x09},
+      {2, 19, 10, "Ctrl-K-0 .. Ctrl-K-3", 0x06},
+      {2, 6, 36, "Mark current word as block", 0x04},
+      {3, 0, 30, "COMMAND REFERENCE (3)", 0x0E},
+      {3, 3, 7, "FIND and REPLACE:", 0x09},
+      {3, 16, 7, "Exit Commands:", 0x09},
+      {3, 19, 10, "Ctrl-K-D or Esc", 0x06},
       {3, 19, 36, "Exit editor (optional save)", 0x04},
   };
   for (const Spot& s : spots) {
@@ -309,7 +316,6 @@ struct DisplayCase {
   std::vector<uint8_t> mode_control_writes;
 };
 void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.what; }
-
 
 class Blanking : public ::testing::TestWithParam<DisplayCase> {};
 

@@ -41,16 +41,16 @@ TEST_P(LoadAndStore, GiveTheLineBackTidied) {
   EXPECT_LE(t.heard.size(), 1u) << "one change for the whole line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LoadAndStore,
-                         ::testing::Values(RoundTrip{"Plain", "abc\r\nnext\r\n", "abc\r\nnext\r\n\r\n"},
-                                           RoundTrip{"Tabs", "a\tb\t\tc\r\n", "a\tb\t\tc\r\n\r\n"},
-                                           RoundTrip{"TrailingBlanksDropped", "abc   \r\n", "abc\r\n\r\n"},
-                                           RoundTrip{"BareLfGainsCr", "abc\nnext\r\n", "abc\r\nnext\r\n\r\n"},
-                                           RoundTrip{"NulDropped", std::string("a\0b\r\n", 5), "ab\r\n\r\n"},
-                                           RoundTrip{"EmptyLastLine", "", "\r\n"},
-                                           RoundTrip{"UnixKeepsBlanksAndBareLf", "abc  \nnext\r\n",
-                                                     "abc  \nnext\r\n\r\n", true}),
-                         testnames::Printed());
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LoadAndStore,
+    ::testing::Values(RoundTrip{"Plain", "abc\r\nnext\r\n", "abc\r\nnext\r\n\r\n"},
+                      RoundTrip{"Tabs", "a\tb\t\tc\r\n", "a\tb\t\tc\r\n\r\n"},
+                      RoundTrip{"TrailingBlanksDropped", "abc   \r\n", "abc\r\n\r\n"},
+                      RoundTrip{"BareLfGainsCr", "abc\nnext\r\n", "abc\r\nnext\r\n\r\n"},
+                      RoundTrip{"NulDropped", std::string("a\0b\r\n", 5), "ab\r\n\r\n"},
+                      RoundTrip{"EmptyLastLine", "", "\r\n"},
+                      RoundTrip{"UnixKeepsBlanksAndBareLf", "abc  \nnext\r\n", "abc  \nnext\r\n\r\n", true}),
+    testnames::Printed());
 
 TEST(LineStore, AChangedLineMovesWhatLiesBehindIt) {
   TextBuffer t("one\r\ntwo\r\n");

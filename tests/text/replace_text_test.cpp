@@ -42,14 +42,14 @@ TEST_P(Replace, PutsTheBytesInMovesThePositionsAndTellsTheObserver) {
 
 // A position at the place stays; one inside removed bytes goes to their
 // start; the others move with the bytes behind.
-INSTANTIATE_TEST_SUITE_P(Cases, Replace,
-                         ::testing::Values(ReplaceCase{"Opens", 0, "XY", "012XY3456789\r\nabc\r\n\r\n", {2, 3, 7, 14}},
-                                           ReplaceCase{"Closes", 3, "", "0126789\r\nabc\r\n\r\n", {2, 3, 3, 9}},
-                                           ReplaceCase{
-                                               "KeepsTheLength", 2, "XY", "012XY56789\r\nabc\r\n\r\n", {2, 3, 5, 12}},
-                                           ReplaceCase{"Grows", 1, "XYZ", "012XYZ456789\r\nabc\r\n\r\n", {2, 3, 7, 14}},
-                                           ReplaceCase{"Shrinks", 3, "X", "012X6789\r\nabc\r\n\r\n", {2, 3, 3, 10}}),
-                         testnames::Printed());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Replace,
+    ::testing::Values(ReplaceCase{"Opens", 0, "XY", "012XY3456789\r\nabc\r\n\r\n", {2, 3, 7, 14}},
+                      ReplaceCase{"Closes", 3, "", "0126789\r\nabc\r\n\r\n", {2, 3, 3, 9}},
+                      ReplaceCase{"KeepsTheLength", 2, "XY", "012XY56789\r\nabc\r\n\r\n", {2, 3, 5, 12}},
+                      ReplaceCase{"Grows", 1, "XYZ", "012XYZ456789\r\nabc\r\n\r\n", {2, 3, 7, 14}},
+                      ReplaceCase{"Shrinks", 3, "X", "012X6789\r\nabc\r\n\r\n", {2, 3, 3, 10}}),
+    testnames::Printed());
 
 TEST(Replace, ErrorListFollowsAndStopsAtTheTextStart) {
   TextBuffer t("aaaa\r\nbbbb\r\n");
