@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "editor/engine/default_keys.h"
 #include "installer/area_image.h"
 #include "installer/command_names.h"
 #include "installer/key_names.h"
@@ -161,6 +162,18 @@ std::string Pad(std::string s, size_t width, bool right = false) {
   return s;
 }
 
+// A command's default key, which the editor takes while no binding of
+// the area matches it, not even as the start of a longer one.
+std::string DefaultKeyText(const KeyBindings& keys, int command) {
+  std::string text;
+  for (const shipped::DefaultKey& d : shipped::kDefaultKeys) {
+    if (d.command != command) continue;
+    const KeySequence seq(d.keys.b, d.keys.b + d.keys.n);
+    if (Follow(keys, seq).kind == Reach::kNothing) text += (text.empty() ? "    default " : ", ") + SequenceText(seq);
+  }
+  return text;
+}
+
 void List(const AreaContents& area, const std::string& path, std::ostream& out) {
   out << "Key bindings in " << path << "\n";
   out << " No  Command           Primary      Secondary\n";
@@ -175,7 +188,7 @@ void List(const AreaContents& area, const std::string& path, std::ostream& out) 
         cells[t] += " (never reached: " + WhyNot(area.keys, r) + ")";
     }
     out << Pad(std::to_string(i), 3, true) << "  " << Pad(std::string(kCommandNames[i]), 18) << Pad(cells[0], 13)
-        << cells[1] << "\n";
+        << cells[1] << DefaultKeyText(area.keys, i) << "\n";
   }
   out << "Word delimiters: " << ShownDelimiters(DelimiterList(area)) << "\n";
   out << "Blanks for indentation (from the 24th delimiter on): " << ShownDelimiters(BlankList(area)) << "\n";

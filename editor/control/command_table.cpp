@@ -17,6 +17,7 @@
 #include "editor/engine/command_list.h"
 #include "editor/engine/installation_area.h"
 #include "editor/search/search_request.h"
+#include "editor/undo/undo.h"
 
 namespace norvile {
 namespace {

@@ -7,9 +7,11 @@
 #include "editor/editing/typing.h"
 #include "editor/engine/display.h"
 #include "editor/engine/key_source.h"
+#include "editor/engine/on_scope_end.h"
 #include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
 #include "editor/text/text.h"
+#include "editor/undo/undo.h"
 #include "platform/machine.h"
 
 namespace norvile {
@@ -80,7 +82,10 @@ bool Step(Engine& e, uint16_t& exit_code) {
   ClearTypedKeys(e);
   UpdateStatusLine(e);
   e.AwaitingCommand = true;  // until the command's first key is read
-  Command c = ReadCommand(e);
+  Command c = ReadCommand(e, true);
+  // The history learns which changes make one step, however it ends.
+  undo::CommandStarts(e, c);
+  const OnScopeEnd ended([&e] { undo::CommandEnds(e); });
   switch (c.kind) {
     case Command::kExit: exit_code = c.exit_code; return false;
     case Command::kChar: TypeChar(e, c.value); break;

@@ -10,6 +10,7 @@
 #include "editor/engine/remembered_buffer.h"
 #include "editor/engine/screen_layout.h"
 #include "editor/engine/video.h"
+#include "editor/undo/undo.h"
 #include "platform/machine.h"
 
 namespace norvile {
@@ -95,6 +96,7 @@ uint16_t Init(EditorDescriptor* host) {
     e.Line[kLineTail + 1] = 0x0A;
     e.DelimiterList = WordDelimiters();
     e.Hooks.notice = NoticeText;  // the text layer's notices go to the prompts
+    undo::StartHistory(e);
     if (e.VideoMode == 7) {
       e.VideoSeg = pc::kMonoSegment;
       e.BytesPerRow = kBytesPerRow;
@@ -117,6 +119,7 @@ uint16_t Reset(EditorDescriptor* host) {
     e.CurLineStart = e.WindowTopLine = e.HeldPosition = base;
     e.PrevLineStart = e.Prev2LineStart = base;
     e.LineState = 0;
+    undo::TheHistory().Clear();  // a new text
     return 0;
   });
 }

@@ -71,8 +71,8 @@ constexpr Keys kF8 = Ext(0x42);
   ROW(14, WindowBottom,      "window-bottom",   Q('X'),                  kCtrlEnd    ) \
   ROW(15, TextTop,           "file-top",        Q('R'),                  kCtrlPgUp   ) \
   ROW(16, TextBottom,        "file-end",        Q('C'),                  kCtrlPgDn   ) \
-  ROW(17, NoCommand,         "unused-17",       kNone,                   kNone       ) \
-  ROW(18, NoCommand,         "unused-18",       kNone,                   kNone       ) \
+  ROW(17, Undo,              "undo",            kNone,                   kNone       ) \
+  ROW(18, Redo,              "redo",            kNone,                   kNone       ) \
   ROW(19, PreviousError,     "previous-error",  kNone,                   kAltE       ) \
   ROW(20, NextError,         "next-error",      kNone,                   kAltX       ) \
   ROW(21, GoToBlockBegin,    "go-block-begin",  Q('B'),                  kNone       ) \

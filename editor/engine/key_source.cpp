@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/engine/default_keys.h"
 #include "editor/engine/installation_area.h"
 #include "editor/engine/prompts.h"
 #include "editor/engine/video.h"
@@ -62,7 +63,7 @@ Command Pasted(Engine& e, uint8_t k) {
 }
 }  // namespace
 
-Command ReadCommand(Engine& e) {
+Command ReadCommand(Engine& e, bool default_keys) {
   uint8_t k = ReadKeyByte(e);
   e.AwaitingCommand = false;
   if (e.KeyPasted) return Pasted(e, k);
@@ -82,6 +83,10 @@ Command ReadCommand(Engine& e) {
     if (r == 0) {
       r = LookUpSequence(PrimaryTable(), typed, n, index);
       if (r == 2) return {Command::kCommand, static_cast<uint8_t>(index)};
+    }
+    if (r == 0 && default_keys) {
+      r = LookUpSequence(kDefaultKeyTable.data(), typed, n, index);
+      if (r == 2) return {Command::kCommand, static_cast<uint8_t>(shipped::kDefaultKeys[index].command)};
     }
     if (r == 0 && n == 2 && typed[0] == 0x00 && typed[1] == pc::kUnheldCharacterScan) {
       NoticeText(e, TextNotice::kUnheldCharacter);

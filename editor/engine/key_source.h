@@ -19,8 +19,10 @@ struct Command {
 };
 
 // Reads keys until they make a character, a command, an exit key or
-// nothing. A pasted key is a pasted character, whatever it is.
-Command ReadCommand(Engine& e);
+// nothing. A pasted key is a pasted character, whatever it is. The edit
+// loop's commands take the default keys too (default_keys.h); a prompt's
+// keys keep their meaning there (^U interrupts).
+Command ReadCommand(Engine& e, bool default_keys = false);
 
 // Shows TypedKeys at the status line's first column.
 void ShowTypedKeys(Engine& e);

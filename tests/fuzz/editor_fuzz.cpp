@@ -10,6 +10,11 @@
 // below 80h pastes that byte, and by a byte from 80h on gives the display
 // 9 + (byte - 80h) rows; FFh ends a key group, so that the keys after it
 // arrive once the program has caught up.
+//
+// At the end, while the edit loop waits for a command, every step is
+// taken back (^U), which must give the text as first shown, and then
+// done again (^Q^U), which must give the text and the line being edited
+// as they were.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "editor/engine/remembered_buffer.h"
+#include "editor/undo/undo.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/driver.h"
@@ -45,6 +51,60 @@ std::string TempRoot() {
   return root;
 }
 
+// The text with its closing CR LF, and the line buffer when it holds one.
+struct Shown {
+  std::string text, line;
+  bool operator==(const Shown&) const = default;
+};
+
+norvile::Engine* EditingEngine() {
+  uint8_t* buffer = norvile::RememberedBuffer();
+  if (!buffer) return nullptr;
+  norvile::Engine& e = norvile::EngineOf(buffer);
+  return e.Editing && e.AwaitingCommand ? &e : nullptr;
+}
+
+Shown ShownBy(const norvile::Engine& e) {
+  Shown s;
+  s.text.assign(reinterpret_cast<const char*>(e.buf + e.d.TextBase), e.d.TextEnd + 1u - e.d.TextBase);
+  if (e.LineState & norvile::kLineLoaded)
+    s.line.assign(reinterpret_cast<const char*>(e.Line + 1), norvile::kLineColumns);
+  return s;
+}
+
+void Broken(const char* what) {
+  std::fprintf(stderr, "undo broken: %s\n", what);
+  std::abort();
+}
+
+// Takes back every step and does them again, with the checks between.
+void UndoEverything(pc::HeadlessFrontend& fe, pc::Machine& m, const Shown& first) {
+  fe.Then([&fe, &m, &first] {
+    const norvile::Engine* e = EditingEngine();
+    if (!e) return;
+    const norvile::undo::History& h = norvile::undo::TheHistory();
+    const size_t steps = h.UndoSteps();
+    const bool complete = h.Complete();
+    const bool redo_after = h.RedoSteps() == 0;
+    static Shown last;
+    last = ShownBy(*e);
+    for (size_t i = 0; i < steps; ++i) m.PushKey(0x15);
+    fe.Then([&fe, &m, &first, steps, complete, redo_after] {
+      const norvile::Engine* u = EditingEngine();
+      if (!u) return;
+      if (complete && ShownBy(*u).text != first.text) Broken("undoing every step does not give the first text");
+      for (size_t i = 0; i < steps; ++i) {
+        m.PushKey(0x11);
+        m.PushKey(0x15);
+      }
+      fe.Then([redo_after] {
+        const norvile::Engine* r = EditingEngine();
+        if (r && redo_after && !(ShownBy(*r) == last)) Broken("redoing every step does not give the last text");
+      });
+    });
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,6 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::InstallPc(&m);
   norvile::ForgetRememberedBuffer();
   std::vector<uint16_t> group;
+  static Shown first;
+  first = Shown{};
+  fe.Then([] {
+    if (const norvile::Engine* e = EditingEngine()) first = ShownBy(*e);
+  });
   for (size_t i = 2 + n; i < size; ++i) {
     uint8_t b = data[i];
     if (b == 0xFF) {
@@ -86,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fe.Keys(group);
   fe.Then([&m] { CheckEngine(m); });
+  UndoEverything(fe, m, first);
   try {
     norvile::RunProgram({"norvile", "memo.txt"}, {unix_text, true, 0});
   } catch (pc::ProgramEnd&) {

@@ -154,7 +154,7 @@ TEST(Change, ThatChangesNothingWritesNothing) {
 
 TEST(Change, ToACharacterSaysItCanNoLongerBeTyped) {
   ProgramCopy program;
-  const RunResult r = program.Run({"bind", "unused-17", "primary", "<82>"});
+  const RunResult r = program.Run({"bind", "unused-48", "primary", "<82>"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\nnote: the character <82> (from 80h up) now begins this binding, so it can no longer be typed "
                        "into a text\n"),

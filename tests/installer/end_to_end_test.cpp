@@ -55,6 +55,22 @@ TEST_P(Patched, NewKeyWorksAndTheOldOneNoLonger) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, Patched, ::testing::ValuesIn(ProgramSources()), SourceName);
 
+// Undo and redo answer their default keys while the area leaves them
+// unbound; a key bound in the area is the area's, and the two commands
+// take keys of their own like any other.
+TEST(DefaultKeys, GiveWayToTheAreaAndUndoCanBeBound) {
+  ProgramCopy program;
+  ASSERT_EQ(program.Run({"bind", "char-left", "secondary", "^U"}).code, 0);
+  ASSERT_EQ(program.Run({"bind", "undo", "primary", "^K^U"}).code, 0);
+  const std::string list = program.Run({}).out;
+  EXPECT_NE(list.find(" 17  undo              ^K^U         none\n"), std::string::npos) << list;
+  EXPECT_NE(list.find(" 18  redo              none         none    default ^Q^U\n"), std::string::npos) << list;
+  InstalledArea installed(program.Area());
+  EditorFixture f("abc\r\n");
+  EXPECT_EQ(f.Edit("<End>x^Uy^K^U^K^U^Q^U<Esc>"), 1);
+  EXPECT_EQ(f.Text(), "abcx\r\n") << "^U moved left; ^K^U took back y and x, ^Q^U gave x back";
+}
+
 // The insert-control-character command bound to two keys, typed one at a
 // time: the keys shown on the status line while it waits are all gone
 // once the character is in.

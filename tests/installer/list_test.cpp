@@ -24,8 +24,8 @@ constexpr std::string_view kShippedList = R"( No  Command           Primary     
  14  window-bottom     ^Q^X         Ctrl-End
  15  file-top          ^Q^R         Ctrl-PgUp
  16  file-end          ^Q^C         Ctrl-PgDn
- 17  unused-17         none         none
- 18  unused-18         none         none
+ 17  undo              none         none    default ^U
+ 18  redo              none         none    default ^Q^U
  19  previous-error    none         Alt-E
  20  next-error        none         Alt-X (never reached: the editor's exit key Alt-X is matched first)
  21  go-block-begin    ^Q^B         none
