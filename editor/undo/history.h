@@ -84,6 +84,10 @@ class History {
   size_t RedoSteps() const { return redo_.size(); }
   // Whether the steps go back to the start of the history: none let go.
   bool Complete() const { return !lost_; }
+  // Whether a command has run since the history began: what the editor
+  // changes before that (a line too long broken as it is loaded) is no
+  // step.
+  bool Started() const { return group_.open; }
 
  private:
   void Close(Engine& e);

@@ -57,6 +57,10 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
+// The text as the edit loop waits for its first command.
+Shown g_first;
+bool g_first_seen = false;
+
 norvile::Engine* EditingEngine() {
   uint8_t* buffer = norvile::RememberedBuffer();
   if (!buffer) return nullptr;
@@ -74,25 +78,36 @@ Shown ShownBy(const norvile::Engine& e) {
 
 void Broken(const char* what) {
   std::fprintf(stderr, "undo broken: %s\n", what);
+  if (const norvile::Engine* e = EditingEngine()) {
+    std::string a = g_first.text, b = ShownBy(*e).text;
+    for (char& c : a)
+      if (c == 0) c = '@';
+    for (char& c : b)
+      if (c == 0) c = '@';
+    std::fprintf(stderr, "first [%s]\nnow   [%s]\n", a.c_str(), b.c_str());
+  }
   std::abort();
 }
 
 // Takes back every step and does them again, with the checks between.
-void UndoEverything(pc::HeadlessFrontend& fe, pc::Machine& m, const Shown& first) {
-  fe.Then([&fe, &m, &first] {
+void UndoEverything(pc::HeadlessFrontend& fe, pc::Machine& m) {
+  fe.Then([&fe, &m] {
     const norvile::Engine* e = EditingEngine();
     if (!e) return;
     const norvile::undo::History& h = norvile::undo::TheHistory();
-    const size_t steps = h.UndoSteps();
+    // The changes since the last command (the line stored as an edit
+    // ended) become a step of their own at the first undo.
+    const size_t steps = h.UndoSteps() + 1;
     const bool complete = h.Complete();
     const bool redo_after = h.RedoSteps() == 0;
     static Shown last;
     last = ShownBy(*e);
     for (size_t i = 0; i < steps; ++i) m.PushKey(0x15);
-    fe.Then([&fe, &m, &first, steps, complete, redo_after] {
+    fe.Then([&fe, &m, steps, complete, redo_after] {
       const norvile::Engine* u = EditingEngine();
       if (!u) return;
-      if (complete && ShownBy(*u).text != first.text) Broken("undoing every step does not give the first text");
+      if (complete && g_first_seen && ShownBy(*u).text != g_first.text)
+        Broken("undoing every step does not give the first text");
       for (size_t i = 0; i < steps; ++i) {
         m.PushKey(0x11);
         m.PushKey(0x15);
@@ -124,10 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::InstallPc(&m);
   norvile::ForgetRememberedBuffer();
   std::vector<uint16_t> group;
-  static Shown first;
-  first = Shown{};
-  fe.Then([] {
-    if (const norvile::Engine* e = EditingEngine()) first = ShownBy(*e);
+  g_first_seen = false;
+  fe.OnEveryWait([] {
+    if (norvile::undo::TheHistory().Started()) return;
+    if (const norvile::Engine* e = EditingEngine()) {
+      g_first = ShownBy(*e);
+      g_first_seen = true;
+    }
   });
   for (size_t i = 2 + n; i < size; ++i) {
     uint8_t b = data[i];
@@ -151,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fe.Keys(group);
   fe.Then([&m] { CheckEngine(m); });
-  UndoEverything(fe, m, first);
+  UndoEverything(fe, m);
   try {
     norvile::RunProgram({"norvile", "memo.txt"}, {unix_text, true, 0});
   } catch (pc::ProgramEnd&) {

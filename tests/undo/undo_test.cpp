@@ -175,6 +175,27 @@ TEST(Undo, ForgetsTheHistoryOfAnotherText) {
   EXPECT_EQ(f.Text(), "other\r\n");
 }
 
+// The line stored as an edit ends is taken back too, with nothing before
+// it; a line broken as it is loaded, before the first key, is no step.
+TEST(Undo, TakesBackTheLineStoredAsTheEditEnded) {
+  EditorFixture f("ab   \r\ncd\r\n", pc::Adapter::kEga, kInsert);
+  ASSERT_EQ(f.Edit("<CtrlEnter>"), 4);
+  EXPECT_EQ(f.Text(), "ab\r\ncd\r\n");
+  std::string undone;
+  f.rig.Type("^U");
+  f.rig.Then([&] { undone = f.EngineText(); });
+  ASSERT_EQ(f.Edit("<Esc>"), 1);
+  EXPECT_EQ(undone.substr(0, 11), "ab   \r\ncd\r\n") << "the next end of the edit stores the line again";
+}
+
+TEST(Undo, LeavesTheBreakOfALineLoadedTooLong) {
+  const std::string line(300, 'x');
+  EXPECT_EQ(StatusAfter(line + "\r\n", "<Esc>^U"), "Nothing to undo");
+  EditorFixture f(line + "\r\n", pc::Adapter::kEga, kInsert);
+  ASSERT_EQ(f.Edit("<Esc>^U<Esc>"), 1);
+  EXPECT_EQ(f.Text(), line.substr(0, 242) + "\r\n" + line.substr(242) + "\r\n");
+}
+
 // Thousands of steps are all kept within the bound.
 TEST(Undo, KeepsThousandsOfSmallSteps) {
   EditorFixture f("\r\n", pc::Adapter::kEga, kInsert);
