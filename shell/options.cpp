@@ -56,6 +56,7 @@ std::string UsageText() {
          "  --help     show this text and end\n"
          "  --version  show the version and end\n"
          "\n"
+         "F1 shows the keys. ^U takes back the last change, ^Q^U does it again.\n"
          "The keys and everything else: man norvile\n";
 }
 
