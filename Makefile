@@ -90,7 +90,9 @@ bench: deps
 	$(BENCH_DIR)/bench/engine_bench --benchmark_repetitions=$(BENCH_RUNS) \
 	  --benchmark_out=$(BENCH_DIR)/engine-bench.json --benchmark_out_format=json
 	python3 bench/pty/ptybench.py --norvile $(BENCH_DIR)/norvile --runs $(BENCH_RUNS) --json $(BENCH_DIR)/pty-bench.json
-	python3 bench/report.py --pty $(BENCH_DIR)/pty-bench.json --engine $(BENCH_DIR)/engine-bench.json --out bench/results.md
+	python3 bench/pty/undobench.py --norvile $(BENCH_DIR)/norvile --runs $(BENCH_RUNS) --json $(BENCH_DIR)/undo-bench.json
+	python3 bench/report.py --pty $(BENCH_DIR)/pty-bench.json --engine $(BENCH_DIR)/engine-bench.json \
+	  --undo $(BENCH_DIR)/undo-bench.json --out bench/results.md
 	@echo "bench: results in bench/results.md"
 
 clean:

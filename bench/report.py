@@ -5,7 +5,7 @@ this run meets them, and the engine micro-benchmarks (Google Benchmark
 JSON), each as the median with min and max over the runs; the drawing
 scenarios again for each taller terminal measured.
 
-    report.py --pty PTY.json --engine ENGINE.json --out results.md
+    report.py --pty PTY.json --engine ENGINE.json [--undo UNDO.json] --out results.md
 """
 import argparse
 import datetime
@@ -184,10 +184,47 @@ def engine_table(engine):
     return "\n".join(lines)
 
 
+# Undo and redo (undobench.py): one row per figure, with the frame goal.
+UNDO_ROWS = [
+    ("Undo of the replace of every e: time to the screen as it was", lambda r: r.get("undo_ms"), " ms", 1),
+    ("Redo of it: time to the screen replaced again", lambda r: r.get("redo_ms"), " ms", 1),
+    ("Peak memory (VmHWM) after start-up", lambda r: r["memory_kb"], " kB", 0),
+    ("Peak memory (VmHWM) after 10,000 edits", lambda r: r["memory_after_edits_kb"], " kB", 0),
+]
+FRAME_MS = 16
+
+
+def undo_section(undo):
+    eds = undo["editors"]
+    table = pty_tables({"editors": eds}, UNDO_ROWS)
+    ours = eds.get(OURS)
+    out = ["## Undo and redo", "",
+           f"The same 80x25 terminal and text, {undo['runs']} runs each. Undo is typed after the replace of "
+           "every e by o (^U for norvile, u for vim, M-U for nano), redo after it (^Q^U, ^R, M-E); "
+           f"the {undo['edits']:,} edits are a character typed, the cursor moved back and the character "
+           "deleted, over and over: each typing and each deletion a step of its own. A dash: the editor's "
+           "undo did not bring the text back.", "",
+           table, ""]
+    if ours:
+        for title, key in (("Undo", "undo_ms"), ("Redo", "redo_ms")):
+            s = spread([r.get(key) for r in ours["runs"]])
+            if s:
+                verdict = "met" if s[2] <= FRAME_MS else "not met"
+                out.append(f"- {title} within one frame ({FRAME_MS} ms), every run: {verdict} "
+                           f"(slowest {s[2]:.1f} ms).")
+        grown = spread([r["memory_after_edits_kb"] - r["memory_kb"] for r in ours["runs"]])
+        if grown:
+            out.append(f"- Memory grown by the history after 10,000 edits: {grown[0]:.0f} kB "
+                       f"(it holds at most 4,096 kB).")
+        out.append("")
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--pty", required=True)
     ap.add_argument("--engine")
+    ap.add_argument("--undo")
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
     with open(args.pty) as f:
@@ -231,6 +268,9 @@ def main():
         text += [f"## In a {size} pseudo-terminal", "",
                  f"The same text and terminal, {table['runs']} runs each: the drawing scenarios.", "",
                  pty_tables(table, TALL_ROWS), ""]
+    if args.undo and os.path.exists(args.undo):
+        with open(args.undo) as f:
+            text += undo_section(json.load(f))
     text += ["## Goals in this run", "", goals(pty), ""]
     if engine:
         text += ["## Engine micro-benchmarks (headless, on the same text)", "", engine_table(engine), ""]
