@@ -84,10 +84,10 @@ void InsideEditor(const std::string& keys, const std::function<void(norvile::Eng
 // Puts text back in place of the edited one, with the cursor on the first
 // line and the whole window to be drawn.
 void PutBack(norvile::Engine& e, const std::string& text) {
-  norvile::GoToTextPosition(e, e.d.TextBase);
+  norvile::GoToTextPosition(e, e.TextBase());
   // Written as the host writes a text in, past the engine's text layer.
-  std::memcpy(e.d.TextSeg + e.d.TextBase, text.data(), text.size());
-  e.d.TextEnd = static_cast<uint16_t>(e.d.TextBase + text.size());
+  std::memcpy(e.d.TextSeg + e.TextBase().value(), text.data(), text.size());
+  e.TextEnd = e.TextBase() + static_cast<int>(text.size());
   e.LineState = static_cast<uint8_t>(e.LineState & ~norvile::kLineLoaded);
   norvile::EnsureLineLoaded(e);
   e.RepaintFromRow = 1;
@@ -105,9 +105,9 @@ void BM_StoreChangedLineNearStart(benchmark::State& state) {
     for (auto _ : state) {
       norvile::EnsureLineLoaded(e);
       if (longer)
-        norvile::OpenColumn(e, 1), e.Line[1] = 'x';
+        norvile::OpenColumn(e, norvile::LineCol(1)), e.Line[1] = 'x';
       else
-        norvile::DeleteColumn(e, 1);
+        norvile::DeleteColumn(e, norvile::LineCol(1));
       longer = !longer;
       norvile::StoreLine(e);
     }
@@ -121,7 +121,7 @@ void BM_TypeCharInLongLine(benchmark::State& state) {
   text.erase(text.rfind("\r\n", text.size() - 3) + 2);
   text += std::string(200, 'x') + "\r\n";
   InsideEditor(text, "\x11\x03", [&](norvile::Engine& e) {  // on the last line
-    e.CursorPtr = 100;
+    e.CursorPtr = norvile::LineCol(100);
     for (auto _ : state) {
       norvile::TypeChar(e, 'y');
       --e.CursorPtr;
@@ -160,7 +160,7 @@ BENCHMARK(BM_RepaintUnchangedWindow);
 void BM_LineCountFromTheEnd(benchmark::State& state) {
   InsideEditor("\x11\x03", [&](norvile::Engine& e) {
     for (auto _ : state) {
-      e.StatusLineStart = 0;
+      e.StatusLineStart = norvile::TextPos(0);
       norvile::UpdateStatusLine(e);
     }
   });
@@ -177,11 +177,11 @@ void BM_SearchMissingText(benchmark::State& state) {
   InsideEditor("", [&](norvile::Engine& e) {
     SetField(e.FindInput, "kettle");
     e.SearchOptions = kModes[mode];
-    e.SearchRangeBegin = e.d.TextBase;
-    e.SearchRangeEnd = static_cast<uint16_t>(e.d.TextEnd - 1);
+    e.SearchRangeBegin = e.TextBase();
+    e.SearchRangeEnd = e.TextEnd - 1;
     for (auto _ : state) {
-      e.SearchPos = e.d.TextBase;
-      uint16_t end;
+      e.SearchPos = e.TextBase();
+      norvile::TextPos end;
       if (norvile::SearchText(e, end)) state.SkipWithError("the text is there");
     }
   });
@@ -226,22 +226,22 @@ void BM_CopyBlock20000(benchmark::State& state) {
   std::string text = SampleText();
   text.erase(text.find("\r\n", 39000) + 2);
   InsideEditor(text, "", [&](norvile::Engine& e) {
-    const uint16_t begin = e.d.TextBase;
-    const uint16_t block_end = static_cast<uint16_t>(begin + 20000);
+    const norvile::TextPos begin = e.TextBase();
+    const norvile::TextPos block_end = begin + 20000;
     for (auto _ : state) {
       state.PauseTiming();
       PutBack(e, text);
       e.d.EditOptions |= norvile::OptBlockShown;
-      e.d.BlockBegin = begin;
-      e.d.BlockEnd = block_end;
+      e.BlockBegin = begin;
+      e.BlockEnd = block_end;
       // The current line takes its part of the block when it is loaded.
       e.LineState = static_cast<uint8_t>(e.LineState & ~norvile::kLineLoaded);
       norvile::EnsureLineLoaded(e);
-      norvile::GoToTextPosition(e, static_cast<uint16_t>(e.d.TextEnd - 2));
+      norvile::GoToTextPosition(e, e.TextEnd - 2);
       state.ResumeTiming();
       norvile::CopyBlock(e);
     }
-    if (e.d.BlockEnd - e.d.BlockBegin != 20000) state.SkipWithError("no copy");
+    if (e.BlockEnd - e.BlockBegin != 20000) state.SkipWithError("no copy");
   });
 }
 BENCHMARK(BM_CopyBlock20000);

@@ -79,22 +79,21 @@ inline std::string Broken(pc::Machine& m) {
   if (!buffer) return "";
   norvile::Engine& e = norvile::EngineOf(buffer);
   if (!e.Editing) return "";
-  const uint16_t lo = e.d.TextBase, hi = e.d.TextEnd;
-  if (hi <= lo || e.at(static_cast<uint16_t>(hi - 1)) != 0x0D || e.at(hi) != 0x0A)
-    return "text does not end with CR LF";
-  for (uint16_t p : {e.d.BlockBegin, e.d.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3], e.WindowTopLine,
-                     e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
-    if (p < lo || p > hi) return "tracked position " + std::to_string(p) + " outside the text";
+  const norvile::TextPos lo = e.TextBase(), hi = e.TextEnd;
+  if (hi <= lo || e.at(hi - 1) != 0x0D || e.at(hi) != 0x0A) return "text does not end with CR LF";
+  for (norvile::TextPos p : {e.BlockBegin, e.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3],
+                             e.WindowTopLine, e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
+    if (p < lo || p > hi) return "tracked position " + std::to_string(p.value()) + " outside the text";
   // The window's first line and the cursor's line begin at the text's
   // start or behind an LF.
-  for (uint16_t p : {e.WindowTopLine, e.CurLineStart})
-    if (p != lo && e.at(static_cast<uint16_t>(p - 1)) != 0x0A)
-      return "line start " + std::to_string(p) + " inside a line";
-  if (e.CursorPtr < 1 || e.CursorPtr > norvile::kLineColumns) return "cursor outside the line buffer";
-  if (e.Line[norvile::kLineTail] != 0x0D || e.Line[norvile::kLineTail + 1] != 0x0A)
+  for (norvile::TextPos p : {e.WindowTopLine, e.CurLineStart})
+    if (p != lo && e.at(p - 1) != 0x0A) return "line start " + std::to_string(p.value()) + " inside a line";
+  if (e.CursorPtr < norvile::LineCol(1) || e.CursorPtr > norvile::kLastLineColumn)
+    return "cursor outside the line buffer";
+  if (e.LineAt(norvile::kLineTail) != 0x0D || e.LineAt(norvile::kLineTail + 1) != 0x0A)
     return "line buffer's tail is not CR LF";
   if ((e.LineState & norvile::kLineLoaded) && !e.LineTooLong &&
-      (e.Line[norvile::kTooLongColumn] != ' ' || e.Line[norvile::kLineColumns] != ' '))
+      (e.LineAt(norvile::kTooLongColumn) != ' ' || e.LineAt(norvile::kLastLineColumn) != ' '))
     return "line buffer content beyond column 248";
   // With nothing pending, the window is what a fresh repaint draws. (A
   // message that ran into the text rows covers them until it is done.)

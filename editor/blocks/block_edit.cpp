@@ -12,10 +12,10 @@ namespace {
 
 // Inserts a copy of the block's text at pos; the bounds that lay behind
 // pos have moved on. Gives the block's length.
-uint16_t CopyBlockTo(Engine& e, uint16_t pos) {
-  const uint16_t length = static_cast<uint16_t>(e.d.BlockEnd - e.d.BlockBegin);
+uint16_t CopyBlockTo(Engine& e, TextPos pos) {
+  const uint16_t length = static_cast<uint16_t>(e.BlockEnd - e.BlockBegin);
   // Taken out first: the insertion moves the text it comes from.
-  const std::vector<uint8_t> block(e.buf + e.d.BlockBegin, e.buf + e.d.BlockEnd);
+  const std::vector<uint8_t> block(e.buf + e.BlockBegin.value(), e.buf + e.BlockEnd.value());
   ReplaceText(e, pos, 0, block.data(), length);
   return length;
 }
@@ -31,22 +31,22 @@ void TextChanged(Engine& e) { e.RepaintFromRow = 1; }
 
 }  // namespace
 
-bool PrepareInsertAtCursor(Engine& e, uint16_t& pos) {
-  const uint16_t end = ContentEnd(e);
+bool PrepareInsertAtCursor(Engine& e, TextPos& pos) {
+  const LineCol end = ContentEnd(e);
   StoreLineTo(e, e.CursorPtr > end ? e.CursorPtr : end);
   pos = BufferToText(e, e.CursorPtr);
-  if (e.d.BlockBegin < pos && pos < e.d.BlockEnd) return false;
-  return e.d.BlockBegin < e.d.BlockEnd;
+  if (e.BlockBegin < pos && pos < e.BlockEnd) return false;
+  return e.BlockBegin < e.BlockEnd;
 }
 
 void CopyBlock(Engine& e) {
   if (!e.Opt(OptBlockShown)) return;
-  uint16_t pos;
+  TextPos pos;
   if (!PrepareInsertAtCursor(e, pos)) return;
   e.SetModified();
   const uint16_t length = CopyBlockTo(e, pos);
-  e.d.BlockBegin = pos;
-  e.d.BlockEnd = static_cast<uint16_t>(pos + length);
+  e.BlockBegin = pos;
+  e.BlockEnd = pos + length;
   TextChanged(e);
   FollowVertical(e);
   EnsureLineLoaded(e);
@@ -55,28 +55,28 @@ void CopyBlock(Engine& e) {
 
 void MoveBlock(Engine& e) {
   if (!e.Opt(OptBlockShown)) return;
-  uint16_t pos;
+  TextPos pos;
   if (!PrepareInsertAtCursor(e, pos)) return;
   e.SetModified();
   const uint16_t length = CopyBlockTo(e, pos);
-  const uint16_t old = e.d.BlockBegin;
-  e.d.BlockBegin = pos;
-  e.d.BlockEnd = static_cast<uint16_t>(pos + length);
+  const TextPos old = e.BlockBegin;
+  e.BlockBegin = pos;
+  e.BlockEnd = pos + length;
   // A window top inside the old text would be lost with it: it goes
   // behind it, and so to where the old text began once that is removed.
-  if (old <= e.WindowTopLine && e.WindowTopLine < old + length) e.WindowTopLine = static_cast<uint16_t>(old + length);
+  if (old <= e.WindowTopLine && e.WindowTopLine - old < length) e.WindowTopLine = old + length;
   ShiftText(e, old, -static_cast<int32_t>(length));
   TextChanged(e);
-  GoToTextPosition(e, e.d.BlockBegin);
+  GoToTextPosition(e, e.BlockBegin);
   RepaintAll(e);
 }
 
 void DeleteBlock(Engine& e) {
   StoreLine(e);
-  if (!e.Opt(OptBlockShown) || e.d.BlockEnd < e.d.BlockBegin) return;
+  if (!e.Opt(OptBlockShown) || e.BlockEnd < e.BlockBegin) return;
   e.SetModified();
-  const uint16_t begin = e.d.BlockBegin;
-  const uint16_t end = e.d.BlockEnd;
+  const TextPos begin = e.BlockBegin;
+  const TextPos end = e.BlockEnd;
   e.CurLineStart = LineStartOf(e, begin);
   // ^Q^P must not come back to a line that the delete takes away.
   if (begin < e.PrevLineStart && e.PrevLineStart < end) e.PrevLineStart = e.CurLineStart;
@@ -84,7 +84,7 @@ void DeleteBlock(Engine& e) {
   // cannot lie in the removed text.
   FollowVertical(e);
   ShiftText(e, begin, -static_cast<int32_t>(end - begin));
-  e.d.BlockBegin = e.d.BlockEnd = e.CurLineStart;
+  e.BlockBegin = e.BlockEnd = e.CurLineStart;
   TextChanged(e);
   EnsureLineLoaded(e);
   RepaintAll(e);

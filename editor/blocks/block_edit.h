@@ -11,7 +11,7 @@ namespace norvile {
 // put in at the cursor lands in the cursor's column, and gives the
 // cursor's text position in pos. True when the block is usable (begin
 // before end) and the cursor is not strictly inside it.
-bool PrepareInsertAtCursor(Engine& e, uint16_t& pos);
+bool PrepareInsertAtCursor(Engine& e, TextPos& pos);
 
 void CopyBlock(Engine& e);    // 43 ^K^C
 void MoveBlock(Engine& e);    // 44 ^K^V

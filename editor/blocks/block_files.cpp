@@ -69,8 +69,8 @@ void WriteBlockFile(Engine& e) {
   if (!e.Opt(OptBlockShown)) return;
   StoreLine(e);
   EnsureLineLoaded(e);
-  if (e.d.BlockBegin >= e.d.BlockEnd) return;
-  uint16_t unused;
+  if (e.BlockBegin >= e.BlockEnd) return;
+  TextPos unused;
   PrepareInsertAtCursor(e, unused);
   EnsureLineLoaded(e);
 
@@ -102,8 +102,8 @@ void WriteBlockFile(Engine& e) {
   bool written;
   {
     // The block goes out in one write with a ^Z behind it.
-    const uint16_t length = static_cast<uint16_t>(e.d.BlockEnd - e.d.BlockBegin);
-    std::vector<uint8_t> out(e.buf + e.d.BlockBegin, e.buf + e.d.BlockEnd);
+    const uint16_t length = static_cast<uint16_t>(e.BlockEnd - e.BlockBegin);
+    std::vector<uint8_t> out(e.buf + e.BlockBegin.value(), e.buf + e.BlockEnd.value());
     out.push_back(0x1A);
     // A standard device gets the block without the ^Z.
     const uint16_t count = handle <= 4 ? length : static_cast<uint16_t>(length + 1);
@@ -129,12 +129,12 @@ void ReadBlockFile(Engine& e) {
   }
   OpenFile file(handle);
   e.SetModified();
-  uint16_t pos;
+  TextPos pos;
   PrepareInsertAtCursor(e, pos);  // the file goes in also inside or without a block
 
   // All free space but the low-space margin is opened and read into, so
   // that a file that fills it is known to be too long.
-  const int32_t room = static_cast<int32_t>(e.d.TextLimit) - e.d.TextEnd - kLowSpaceMargin;
+  const int32_t room = (e.TextLimit - e.TextEnd) - kLowSpaceMargin;
   if (room <= 0) {
     file.Close();
     OutOfSpace(e);
@@ -151,12 +151,12 @@ void ReadBlockFile(Engine& e) {
   const void* eof = std::memchr(in.data(), 0x1A, n);
   const uint16_t k = eof ? static_cast<uint16_t>(static_cast<const uint8_t*>(eof) - in.data()) : n;
   ReplaceText(e, pos, 0, in.data(), k);
-  e.d.BlockBegin = pos;
-  e.d.BlockEnd = static_cast<uint16_t>(pos + k);
+  e.BlockBegin = pos;
+  e.BlockEnd = pos + k;
   e.d.EditOptions |= OptBlockShown;
   // The rows are stale from here on, also for a message of the load below.
   e.RepaintFromRow = 1;
-  GoToTextPosition(e, e.d.BlockBegin);
+  GoToTextPosition(e, e.BlockBegin);
   DrawCursorRow(e);
 }
 

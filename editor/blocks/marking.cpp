@@ -10,7 +10,7 @@ namespace {
 // A bound set in the current line is held as a line-buffer column until
 // the line is stored; the text position given here is the line's start,
 // which the store then replaces with the exact one.
-void MarkBound(Engine& e, uint16_t& line_bound, uint16_t& text_bound, uint8_t flag) {
+void MarkBound(Engine& e, LineCol& line_bound, TextPos& text_bound, uint8_t flag) {
   line_bound = e.CursorPtr;
   text_bound = e.CurLineStart;
   const bool was_in_line = (e.LineBlockFlags & flag) != 0;
@@ -35,17 +35,17 @@ void JumpToMarker(Engine& e, int n) {
 
 }  // namespace
 
-void MarkBlockBegin(Engine& e) { MarkBound(e, e.LineBlockBegin, e.d.BlockBegin, 1); }
+void MarkBlockBegin(Engine& e) { MarkBound(e, e.LineBlockBegin, e.BlockBegin, 1); }
 
-void MarkBlockEnd(Engine& e) { MarkBound(e, e.LineBlockEnd, e.d.BlockEnd, 2); }
+void MarkBlockEnd(Engine& e) { MarkBound(e, e.LineBlockEnd, e.BlockEnd, 2); }
 
 void MarkWord(Engine& e) {
   // To the first character of the word the cursor is in (or of the word
   // whose trailing blanks it stands on).
   WordRight(e);
   WordLeft(e);
-  uint16_t c = e.CursorPtr;
-  while (c < kTooLongColumn && !IsDelimiter(e, e.Line[c])) ++c;
+  LineCol c = e.CursorPtr;
+  while (c < kTooLongColumn && !IsDelimiter(e, e.LineAt(c))) ++c;
   e.CursorPtr = c;
   FollowHorizontal(e);
   MarkBlockEnd(e);
@@ -71,12 +71,12 @@ void JumpToMarker3(Engine& e) { JumpToMarker(e, 3); }
 
 void GoToBlockBegin(Engine& e) {
   StoreLine(e);
-  GoToTextPosition(e, e.d.BlockBegin);
+  GoToTextPosition(e, e.BlockBegin);
 }
 
 void GoToBlockEnd(Engine& e) {
   StoreLine(e);
-  GoToTextPosition(e, e.d.BlockEnd);
+  GoToTextPosition(e, e.BlockEnd);
 }
 
 }  // namespace norvile

@@ -11,14 +11,14 @@ void PrintBlock(Engine& e) {
   StoreLine(e);
   TakeMessageLine(e, true);
   WriteHighlight(e, "Printing");
-  uint16_t from = e.d.TextBase, to = e.d.TextEnd;
-  if (e.Opt(OptBlockShown) && e.d.BlockBegin < e.d.BlockEnd) {
-    from = e.d.BlockBegin;
-    to = e.d.BlockEnd;
+  TextPos from = e.TextBase(), to = e.TextEnd;
+  if (e.Opt(OptBlockShown) && e.BlockBegin < e.BlockEnd) {
+    from = e.BlockBegin;
+    to = e.BlockEnd;
   }
   // One byte at a time, so that any key stops printing at once; the key
   // only stops it and is not a command.
-  for (uint16_t p = from; p < to; ++p) {
+  for (TextPos p = from; p < to; ++p) {
     PrintChar(e.at(p));
     if (KeyReady(e)) {
       // An extended key is one key: its scan code is dropped with it.

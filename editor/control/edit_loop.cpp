@@ -55,7 +55,7 @@ void BeginEdit(Engine& e) {
   e.RepaintFromRow = 1;
   for (int i = 0; i < 4; ++i) e.SavedOutWin[i] = e.OutWin[i];
   TakeWindow(e);
-  GoToTextPosition(e, static_cast<uint16_t>(e.d.TextBase + e.d.CursorOffset));
+  GoToTextPosition(e, e.FromHost(e.d.CursorOffset));
   if (e.Opt(OptGotoError)) NextError(e);
 }
 
@@ -66,7 +66,7 @@ bool Step(Engine& e, uint16_t& exit_code) {
   if (e.NewWinBottom) TakeNewWindowBottom(e);
   // The cursor never rests inside a tab.
   EnsureLineLoaded(e);
-  while (e.CursorPtr < kTooLongColumn && e.Line[e.CursorPtr] == 0x00) CursorRight(e);
+  while (e.CursorPtr < kTooLongColumn && e.LineAt(e.CursorPtr) == 0x00) CursorRight(e);
   // A long message ran into the text rows: they are drawn again, the
   // cursor row (which the repaint skips) too. A held one stays until its key.
   if (e.MessageRows && !(e.LineState & kMessageHeld)) {
@@ -116,7 +116,7 @@ bool Finish(Engine& e, uint16_t code, uint16_t& result) {
   SetCursor(e, ScreenRow(e.d.WinBottom - e.d.WinTop), ScreenCol(0));
   SelectAttr(e, kNormal);
   DropClosingCrLf(e);
-  e.d.CursorOffset = static_cast<uint16_t>(CursorTextPos(e) - e.d.TextBase);
+  e.d.CursorOffset = e.ToHost(CursorTextPos(e));
   result = code;
   return true;
 }

@@ -23,20 +23,18 @@ Engine& TakeIn(EditorDescriptor* host) {
   Engine& e = EngineOf(host->BufferSeg);
   e.d = *host;
   e.buf = host->BufferSeg;
-  uint16_t base = e.d.TextBase;
-  e.d.TextEnd = static_cast<uint16_t>(e.d.TextEnd + base);
-  e.d.BlockBegin = static_cast<uint16_t>(e.d.BlockBegin + base);
-  e.d.BlockEnd = static_cast<uint16_t>(e.d.BlockEnd + base);
-  e.d.TextLimit = static_cast<uint16_t>(e.d.TextLimit + base);
+  e.TextEnd = e.FromHost(e.d.TextEnd);
+  e.BlockBegin = e.FromHost(e.d.BlockBegin);
+  e.BlockEnd = e.FromHost(e.d.BlockEnd);
+  e.TextLimit = e.FromHost(e.d.TextLimit);
   return e;
 }
 
 void HandBack(Engine& e, EditorDescriptor* host) {
-  uint16_t base = e.d.TextBase;
-  e.d.TextEnd = static_cast<uint16_t>(e.d.TextEnd - base);
-  e.d.BlockBegin = static_cast<uint16_t>(e.d.BlockBegin - base);
-  e.d.BlockEnd = static_cast<uint16_t>(e.d.BlockEnd - base);
-  e.d.TextLimit = static_cast<uint16_t>(e.d.TextLimit - base);
+  e.d.TextEnd = e.ToHost(e.TextEnd);
+  e.d.BlockBegin = e.ToHost(e.BlockBegin);
+  e.d.BlockEnd = e.ToHost(e.BlockEnd);
+  e.d.TextLimit = e.ToHost(e.TextLimit);
   *host = e.d;
 }
 
@@ -63,15 +61,15 @@ uint16_t Init(EditorDescriptor* host) {
     e.screen = *e.setup.Screen;
     e.d.TextBase = kTextBase;
     e.d.TextSeg = e.d.BufferSeg;
-    e.d.TextLimit = static_cast<uint16_t>(e.d.BufferSize - 1);
+    e.TextLimit = TextPos(e.d.BufferSize - 1);
     // An empty text at the start, so that the host sees 0 on return.
-    e.d.TextEnd = e.d.BlockBegin = e.d.BlockEnd = kTextBase;
+    e.TextEnd = e.BlockBegin = e.BlockEnd = e.TextBase();
     VideoSetup(e);
-    e.SearchRangeBegin = e.SearchRangeEnd = e.SearchPos = 0;
+    e.SearchRangeBegin = e.SearchRangeEnd = e.SearchPos = TextPos(0);
     e.SearchCount = e.SearchOptions = 0;
-    e.TabStartPtr = 0;
-    e.WindowTopLine = 0;
-    e.StatusLineStart = 0;
+    e.TabStartPtr = LineCol(0);
+    e.WindowTopLine = TextPos(0);
+    e.StatusLineStart = TextPos(0);
     e.HScroll = 0;
     e.CursorRow = e.CursorCol = 0;
     e.LineBlockFlags = 0;
@@ -85,15 +83,15 @@ uint16_t Init(EditorDescriptor* host) {
     e.DisplayEnabled = true;
     e.RedrawFlag = true;
     e.LineBlockBegin = e.LineBlockEnd = kBeforeLine;
-    e.CursorPtr = e.PrevCursorPtr = e.Prev2CursorPtr = 1;
+    e.CursorPtr = e.PrevCursorPtr = e.Prev2CursorPtr = LineCol(1);
     std::memset(e.TypedKeys, 0, sizeof e.TypedKeys);
     ClearField(e.FindInput, 30);
     ClearField(e.ReplaceInput, 30);
     ClearField(e.OptionsInput, 10);
     ClearField(e.FileNameInput, 64);
     std::memset(e.Line, ' ', sizeof e.Line);
-    e.Line[kLineTail] = 0x0D;
-    e.Line[kLineTail + 1] = 0x0A;
+    e.LineAt(kLineTail) = 0x0D;
+    e.LineAt(kLineTail + 1) = 0x0A;
     e.DelimiterList = WordDelimiters();
     e.Hooks.notice = NoticeText;  // the text layer's notices go to the prompts
     undo::StartHistory(e);
@@ -112,10 +110,10 @@ uint16_t Init(EditorDescriptor* host) {
 
 uint16_t Reset(EditorDescriptor* host) {
   return Enter(host, [](Engine& e) -> uint16_t {
-    const uint16_t base = e.d.TextBase;
+    const TextPos base = e.TextBase();
     e.d.ModifiedFlags = 0;
-    e.d.BlockBegin = e.d.BlockEnd = base;
-    for (uint16_t& m : e.Marker) m = base;
+    e.BlockBegin = e.BlockEnd = base;
+    for (TextPos& m : e.Marker) m = base;
     e.CurLineStart = e.WindowTopLine = e.HeldPosition = base;
     e.PrevLineStart = e.Prev2LineStart = base;
     e.LineState = 0;

@@ -17,9 +17,9 @@ void RemoveCursorRow(Engine& e) {
   DeleteScreenLine(e);
   // Rows still to be repainted (keys were waiting) moved up with the rest.
   if (e.RepaintFromRow > e.CursorRow + 1 && e.RepaintFromRow <= e.WinLastRow) --e.RepaintFromRow;
-  const uint16_t last = LineOfRow(e, e.WinLastRow);
+  const TextPos last = LineOfRow(e, e.WinLastRow);
   SetCursor(e, ScreenRow(e.WinLastRow), ScreenCol(0));
-  if (last < e.d.TextEnd) {
+  if (last < e.TextEnd) {
     DrawTextRow(e, last);
   } else {
     SelectAttr(e, kNormal);
@@ -40,21 +40,21 @@ void DeleteChar(Engine& e) {
 }
 
 void DeleteLeft(Engine& e) {
-  if (e.CursorPtr > 1) RefuseChangeOfLongLine(e);
+  if (e.CursorPtr > LineCol(1)) RefuseChangeOfLongLine(e);
   e.SetModified();
-  if (e.CursorPtr <= 1) {
-    uint16_t above;
+  if (e.CursorPtr <= LineCol(1)) {
+    TextPos above;
     if (!PreviousLine(e, e.CurLineStart, above)) return;
     LineUp(e);
     LineEnd(e);
     DeleteWord(e);
     return;
   }
-  uint16_t q = static_cast<uint16_t>(e.CursorPtr - 1);
+  LineCol q = e.CursorPtr - 1;
   // A tab left of the cursor goes filler by filler, then its TAB byte. A
   // 00h byte of the text in column 1 looks like a filler: the walk stops
   // there and removes it as the character.
-  while (q > 1 && e.Line[q] == 0x00) {
+  while (q > LineCol(1) && e.LineAt(q) == 0x00) {
     DeleteColumn(e, q);
     --q;
   }
@@ -71,16 +71,16 @@ void DeleteWord(Engine& e) {
     JoinNextLine(e);
     return;
   }
-  const uint16_t at = e.CursorPtr;
-  const uint8_t b = e.Line[at];
+  const LineCol at = e.CursorPtr;
+  const uint8_t b = e.LineAt(at);
   // Each walk ends within the buffer: the cursor stands before the content
   // end, and the columns behind the content are blanks (delimiters).
   if (IsBlank(b)) {
-    for (int n = at; n <= kLineColumns && IsBlank(e.Line[at]); ++n) DeleteColumn(e, at);
+    for (int n = at.value(); n <= kLineColumns && IsBlank(e.LineAt(at)); ++n) DeleteColumn(e, at);
   } else if (IsDelimiter(e, b)) {
     DeleteColumn(e, at);
   } else {
-    for (int n = at; n <= kLineColumns && !IsDelimiter(e, e.Line[at]); ++n) DeleteColumn(e, at);
+    for (int n = at.value(); n <= kLineColumns && !IsDelimiter(e, e.LineAt(at)); ++n) DeleteColumn(e, at);
   }
   FollowHorizontal(e);
   Retab(e);
@@ -88,21 +88,21 @@ void DeleteWord(Engine& e) {
 
 void JoinNextLine(Engine& e) {
   StoreLineTo(e, e.CursorPtr);
-  uint16_t next;
+  TextPos next;
   if (!NextLine(e, e.CurLineStart, next)) {
     EnsureLineLoaded(e);
     return;
   }
   // The stored line ends in its CR; bytes that a CR without LF hid between
   // it and the LF stay, and come into view in the joined line.
-  const uint16_t cr = BufferToText(e, e.CursorPtr);
+  const TextPos cr = BufferToText(e, e.CursorPtr);
   if (e.Opt(OptUnixText) && e.LineEndsInLf) {
     ShiftText(e, cr, -1);  // the line kept its bare LF
   } else if (next - cr > 2) {
-    ShiftText(e, static_cast<uint16_t>(next - 1), -1);
+    ShiftText(e, next - 1, -1);
     ShiftText(e, cr, -1);
   } else {
-    ShiftText(e, static_cast<uint16_t>(next - 2), -2);
+    ShiftText(e, next - 2, -2);
   }
   RemoveCursorRow(e);
   EnsureLineLoaded(e);
@@ -112,14 +112,14 @@ void DeleteToLineEnd(Engine& e) {
   RefuseChangeOfLongLine(e);
   e.SetModified();
   ClampLineBlock(e, e.CursorPtr);
-  for (uint16_t c = e.CursorPtr; c <= kLineColumns; ++c) e.Line[c] = ' ';
+  for (LineCol c = e.CursorPtr; c <= kLastLineColumn; ++c) e.LineAt(c) = ' ';
   if (e.LineEndCol > e.CursorPtr) e.LineEndCol = e.CursorPtr;
   Retab(e);
 }
 
 void DeleteLine(Engine& e) {
   e.SetModified();
-  e.CursorPtr = 1;
+  e.CursorPtr = LineCol(1);
   FollowHorizontal(e);
   if (e.Opt(OptUnixText) && e.LineTooLong) {
     StoreUnchangedLine(e);  // a line that the line buffer cannot hold goes whole
@@ -127,7 +127,7 @@ void DeleteLine(Engine& e) {
     DeleteToLineEnd(e);
     StoreLine(e);
   }
-  uint16_t next;
+  TextPos next;
   if (!NextLine(e, e.CurLineStart, next)) {
     EnsureLineLoaded(e);
     return;

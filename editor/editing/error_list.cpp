@@ -16,14 +16,14 @@ uint16_t PositionOf(const uint8_t* entry) { return Word(entry + 1); }
 // the list, which must have a first entry.
 const uint8_t* Start(Engine& e, uint16_t& p) {
   StoreLine(e);
-  p = static_cast<uint16_t>(CursorTextPos(e) - e.d.TextBase);
+  p = e.ToHost(CursorTextPos(e));
   const uint8_t* list = e.d.ErrorListPtr;
   if (!list || list[0] != 1) ReportNone(e);
   return list;
 }
 
 void Show(Engine& e, const uint8_t* entry) {
-  GoToTextPosition(e, static_cast<uint16_t>(e.d.TextBase + PositionOf(entry)));
+  GoToTextPosition(e, e.FromHost(PositionOf(entry)));
   const uint16_t number = Word(entry + 3);
   TakeMessageLine(e, true);
   WriteError(e, "Error ");

@@ -54,27 +54,29 @@ void ReloadUnchangedLine(Engine& e) {
   if (LoadedLine(e, false)) DrawCursorRow(e);
 }
 
-void OpenColumn(Engine& e, uint16_t col) {
-  ForEachLineBlockPos(e, [col](uint16_t& v) {
+void OpenColumn(Engine& e, LineCol col) {
+  ForEachLineBlockPos(e, [col](LineCol& v) {
     if (v >= col) ++v;
   });
   if (col >= kTooLongColumn) return;
   // In Unix text mode trailing blanks in column 248 are content as well.
-  if (e.Line[kLastContentColumn] != ' ' ||
+  if (e.LineAt(kLastContentColumn) != ' ' ||
       (e.Opt(OptUnixText) && col < e.LineEndCol && e.LineEndCol > kLastContentColumn))
     e.LineOverflow = true;
-  std::memmove(e.Line + col + 1, e.Line + col, static_cast<size_t>(kLastContentColumn - col + 1));
-  e.Line[kTooLongColumn] = ' ';
-  e.LineEndCol = static_cast<uint16_t>(std::min<int>(std::max(e.LineEndCol, col) + 1, kTooLongColumn));
+  uint8_t* at = &e.LineAt(col);
+  std::memmove(at + 1, at, static_cast<size_t>(kLastContentColumn - col + 1));
+  e.LineAt(kTooLongColumn) = ' ';
+  e.LineEndCol = std::min(std::max(e.LineEndCol, col) + 1, kTooLongColumn);
 }
 
-void DeleteColumn(Engine& e, uint16_t col) {
+void DeleteColumn(Engine& e, LineCol col) {
   // Positions behind the removed column move left with the text.
-  ForEachLineBlockPos(e, [col](uint16_t& v) {
+  ForEachLineBlockPos(e, [col](LineCol& v) {
     if (v > col) --v;
   });
-  std::memmove(e.Line + col, e.Line + col + 1, static_cast<size_t>(kLineColumns - col));
-  e.Line[kLineColumns] = ' ';
+  uint8_t* at = &e.LineAt(col);
+  std::memmove(at, at + 1, static_cast<size_t>(kLastLineColumn - col));
+  e.LineAt(kLastLineColumn) = ' ';
   if (col < e.LineEndCol) --e.LineEndCol;
 }
 
@@ -84,29 +86,29 @@ void RefuseChangeOfLongLine(Engine& e) {
   throw AbandonCommand{};
 }
 
-uint16_t RespreadTabs(Engine& e) {
+LineCol RespreadTabs(Engine& e) {
   uint8_t before[kLineColumns + 1];
   std::memcpy(before, e.Line, sizeof before);
-  for (uint16_t c = 1; c <= kLineColumns; ++c) {
-    for (int guard = kLineColumns; e.Line[c] == 0x00 && guard > 0; --guard) DeleteColumn(e, c);
+  for (LineCol c(1); c <= kLastLineColumn; ++c) {
+    for (int guard = kLineColumns; e.LineAt(c) == 0x00 && guard > 0; --guard) DeleteColumn(e, c);
   }
-  for (uint16_t k = 1; k < kTooLongColumn; ++k) {
-    if (e.Line[k] != 0x09) continue;
-    uint16_t n = FillersAfterTab(k);
-    for (uint16_t i = 0; i < n; ++i) {
-      OpenColumn(e, static_cast<uint16_t>(k + 1));
-      if (k + 1 < kTooLongColumn) e.Line[k + 1] = 0x00;
+  for (LineCol k(1); k < kTooLongColumn; ++k) {
+    if (e.LineAt(k) != 0x09) continue;
+    const int n = FillersAfterTab(k);
+    for (int i = 0; i < n; ++i) {
+      OpenColumn(e, k + 1);
+      if (k + 1 < kTooLongColumn) e.LineAt(k + 1) = 0x00;
     }
-    k = static_cast<uint16_t>(k + n);
+    k += n;
   }
-  for (uint16_t c = 1; c <= kLineColumns; ++c)
-    if (e.Line[c] != before[c]) return c;
-  return 0;
+  for (LineCol c(1); c <= kLastLineColumn; ++c)
+    if (e.LineAt(c) != before[c.value()]) return c;
+  return LineCol(0);
 }
 
-void DrawChangedRow(Engine& e, uint16_t first_changed) {
+void DrawChangedRow(Engine& e, LineCol first_changed) {
   // A NUL of the text left of the cursor is gone: the row changed there too.
-  if (first_changed != 0 && first_changed < e.CursorPtr)
+  if (first_changed != LineCol(0) && first_changed < e.CursorPtr)
     DrawCursorRow(e);
   else
     DrawCursorRowTail(e);
@@ -114,8 +116,8 @@ void DrawChangedRow(Engine& e, uint16_t first_changed) {
 
 void Retab(Engine& e) { DrawChangedRow(e, RespreadTabs(e)); }
 
-void ClampLineBlock(Engine& e, uint16_t col) {
-  ForEachLineBlockPos(e, [col](uint16_t& v) {
+void ClampLineBlock(Engine& e, LineCol col) {
+  ForEachLineBlockPos(e, [col](LineCol& v) {
     if (v > col) v = col;
   });
 }

@@ -17,15 +17,15 @@ void EnsureLineLoaded(Engine& e);
 // what storing it and loading it again do, without the copying.
 void ReloadUnchangedLine(Engine& e);
 // Sets LineOverflow when content is pushed out of column 248.
-void OpenColumn(Engine& e, uint16_t col);
-void DeleteColumn(Engine& e, uint16_t col);
+void OpenColumn(Engine& e, LineCol col);
+void DeleteColumn(Engine& e, LineCol col);
 // Re-spreads every tab after a change of the line; gives the first column
 // whose byte changed (0: none). Retab also draws the cursor row from the
 // cursor to the right edge, or whole when it changed left of the cursor.
-uint16_t RespreadTabs(Engine& e);
-void DrawChangedRow(Engine& e, uint16_t first_changed);
+LineCol RespreadTabs(Engine& e);
+void DrawChangedRow(Engine& e, LineCol first_changed);
 void Retab(Engine& e);
-void ClampLineBlock(Engine& e, uint16_t col);
+void ClampLineBlock(Engine& e, LineCol col);
 // Unix text mode: a command that would change a line too long for the
 // line buffer ends here with a message, before anything changes.
 void RefuseChangeOfLongLine(Engine& e);

@@ -8,25 +8,25 @@
 namespace norvile {
 namespace {
 
-uint16_t EndColumn(const Engine& e) {
-  uint16_t c = ContentEnd(e);
-  return c > kLineColumns ? kLineColumns : c;
+LineCol EndColumn(const Engine& e) {
+  const LineCol c = ContentEnd(e);
+  return c > kLastLineColumn ? kLastLineColumn : c;
 }
 
 // n lines down (or up) from p, stopping at the last (or first) line.
-uint16_t LinesDown(Engine& e, uint16_t p, int n) {
+TextPos LinesDown(Engine& e, TextPos p, int n) {
   for (int i = 0; i < n && NextLine(e, p, p); ++i) {
   }
   return p;
 }
-uint16_t LinesUp(Engine& e, uint16_t p, int n) {
+TextPos LinesUp(Engine& e, TextPos p, int n) {
   for (int i = 0; i < n && PreviousLine(e, p, p); ++i) {
   }
   return p;
 }
 
 // Goes to line_start without the one-row scroll, as the word moves do.
-void EnterLine(Engine& e, uint16_t line_start) {
+void EnterLine(Engine& e, TextPos line_start) {
   StoreLine(e);
   e.CurLineStart = line_start;
   e.RedrawFlag = false;
@@ -35,9 +35,9 @@ void EnterLine(Engine& e, uint16_t line_start) {
 }
 
 // Step 3 of WordRight: over the delimiters to the next word.
-bool SkipDelimitersRight(Engine& e, uint16_t q) {
+bool SkipDelimitersRight(Engine& e, LineCol q) {
   ++q;
-  while (q < kTooLongColumn && IsDelimiter(e, e.Line[q])) ++q;
+  while (q < kTooLongColumn && IsDelimiter(e, e.LineAt(q))) ++q;
   if (q < kTooLongColumn) {
     e.CursorPtr = q;
     return true;
@@ -47,7 +47,7 @@ bool SkipDelimitersRight(Engine& e, uint16_t q) {
 
 // Window and cursor R - 1 lines up or down, each stopping at the text's
 // first or last line.
-void PageMove(Engine& e, uint16_t (*move)(Engine&, uint16_t, int)) {
+void PageMove(Engine& e, TextPos (*move)(Engine&, TextPos, int)) {
   StoreLine(e);
   e.WindowTopLine = move(e, e.WindowTopLine, e.WinLastRow - 1);
   e.CurLineStart = move(e, e.CurLineStart, e.WinLastRow - 1);
@@ -58,20 +58,20 @@ void PageMove(Engine& e, uint16_t (*move)(Engine&, uint16_t, int)) {
 }  // namespace
 
 void CursorLeft(Engine& e) {
-  if (e.CursorPtr <= 1) return;
+  if (e.CursorPtr <= LineCol(1)) return;
   --e.CursorPtr;
-  while (e.CursorPtr > 1 && e.Line[e.CursorPtr] == 0x00) --e.CursorPtr;
+  while (e.CursorPtr > LineCol(1) && e.LineAt(e.CursorPtr) == 0x00) --e.CursorPtr;
   FollowHorizontal(e);
 }
 
 void CursorRight(Engine& e) {
-  if (e.CursorPtr + 1 >= kLineColumns) return;
+  if (e.CursorPtr.value() + 1 >= kLineColumns) return;
   ++e.CursorPtr;
   FollowHorizontal(e);
 }
 
 void LineHome(Engine& e) {
-  e.CursorPtr = 1;
+  e.CursorPtr = LineCol(1);
   FollowHorizontal(e);
 }
 
@@ -81,7 +81,7 @@ void LineEnd(Engine& e) {
 }
 
 void LineUp(Engine& e) {
-  uint16_t prev;
+  TextPos prev;
   if (!PreviousLine(e, e.CurLineStart, prev)) return;
   StoreLine(e);
   PreviousLine(e, e.CurLineStart, prev);
@@ -89,7 +89,7 @@ void LineUp(Engine& e) {
 }
 
 void LineDown(Engine& e) {
-  uint16_t next;
+  TextPos next;
   if (!NextLine(e, e.CurLineStart, next)) return;
   StoreLine(e);
   NextLine(e, e.CurLineStart, next);
@@ -97,15 +97,15 @@ void LineDown(Engine& e) {
 }
 
 void WordLeft(Engine& e) {
-  int q = e.CursorPtr - 1;
+  int q = e.CursorPtr.value() - 1;
   while (q >= 1 && IsDelimiter(e, e.Line[q])) --q;
   if (q >= 1) {
     while (q - 1 >= 1 && !IsDelimiter(e, e.Line[q - 1])) --q;
-    e.CursorPtr = static_cast<uint16_t>(q);
+    e.CursorPtr = LineCol(q);
     FollowHorizontal(e);
     return;
   }
-  uint16_t prev;
+  TextPos prev;
   if (!PreviousLine(e, e.CurLineStart, prev)) {
     FollowHorizontal(e);
     return;
@@ -119,8 +119,8 @@ void WordLeft(Engine& e) {
 
 void WordRight(Engine& e) {
   e.WordRightFromEnd = e.CursorPtr >= ContentEnd(e);
-  uint16_t q = e.CursorPtr;
-  while (q < kTooLongColumn && !IsDelimiter(e, e.Line[q])) ++q;
+  LineCol q = e.CursorPtr;
+  while (q < kTooLongColumn && !IsDelimiter(e, e.LineAt(q))) ++q;
   if (q < kTooLongColumn) {
     if (SkipDelimitersRight(e, q)) {
       FollowHorizontal(e);
@@ -134,13 +134,13 @@ void WordRight(Engine& e) {
   }
   // On to the next lines, passing over blank ones.
   for (;;) {
-    uint16_t next;
+    TextPos next;
     if (!NextLine(e, e.CurLineStart, next)) break;
     StoreLine(e);
     NextLine(e, e.CurLineStart, next);
     EnterLine(e, next);
-    e.CursorPtr = 1;
-    if (!IsDelimiter(e, e.Line[1]) || SkipDelimitersRight(e, 1)) break;
+    e.CursorPtr = LineCol(1);
+    if (!IsDelimiter(e, e.Line[1]) || SkipDelimitersRight(e, LineCol(1))) break;
     if (!e.WordRightFromEnd) {
       e.CursorPtr = EndColumn(e);
       break;
@@ -154,9 +154,9 @@ void PageUp(Engine& e) { PageMove(e, LinesUp); }
 void PageDown(Engine& e) { PageMove(e, LinesDown); }
 
 void ScrollUp(Engine& e) {
-  if (e.WindowTopLine == e.d.TextBase) return;
+  if (e.WindowTopLine == e.TextBase()) return;
   StoreLine(e);
-  uint16_t above;
+  TextPos above;
   if (!PreviousLine(e, e.WindowTopLine, above)) return;
   // The cursor's line is held where it follows the text: loading and
   // storing the line above can change that line's length (trailing blanks
@@ -170,7 +170,7 @@ void ScrollUp(Engine& e) {
 
 void ScrollDown(Engine& e) {
   StoreLine(e);
-  const uint16_t own = e.CurLineStart;
+  const TextPos own = e.CurLineStart;
   MoveToLine(e, LinesDown(e, e.WindowTopLine, e.WinLastRow - 1));
   StoreLine(e);
   MoveToLine(e, own < e.WindowTopLine ? e.WindowTopLine : own);
@@ -188,18 +188,18 @@ void WindowBottom(Engine& e) {
 }
 
 void TextTop(Engine& e) {
-  if (e.WindowTopLine != e.d.TextBase) e.RepaintFromRow = 1;
+  if (e.WindowTopLine != e.TextBase()) e.RepaintFromRow = 1;
   StoreLine(e);
-  e.CurLineStart = e.WindowTopLine = e.d.TextBase;
+  e.CurLineStart = e.WindowTopLine = e.TextBase();
   FollowVertical(e);
   EnsureLineLoaded(e);
-  e.CursorPtr = 1;
+  e.CursorPtr = LineCol(1);
   FollowHorizontal(e);
 }
 
 void TextBottom(Engine& e) {
   StoreLine(e);
-  GoToTextPosition(e, e.d.TextEnd);
+  GoToTextPosition(e, e.TextEnd);
 }
 
 void PreviousPosition(Engine& e) {

@@ -8,7 +8,7 @@
 
 namespace norvile {
 
-void GoToTextPosition(Engine& e, uint16_t p);
+void GoToTextPosition(Engine& e, TextPos p);
 // The same for a p in the current line or after it, when nothing before
 // the current line changed since the window last followed the cursor:
 // the cursor's new row is counted on from its row instead of from the
@@ -16,10 +16,10 @@ void GoToTextPosition(Engine& e, uint16_t p);
 // holds the line as the text has it, so within the line it is neither
 // stored nor loaded, and a line loaded as it stands is not stored on
 // leaving it either.
-void GoToLaterTextPosition(Engine& e, uint16_t p, bool line_unchanged);
+void GoToLaterTextPosition(Engine& e, TextPos p, bool line_unchanged);
 void FollowHorizontal(Engine& e);
 void FollowVertical(Engine& e);
-void MoveToLine(Engine& e, uint16_t line_start);
+void MoveToLine(Engine& e, TextPos line_start);
 
 // Commands 1 to 16 and 23.
 void CursorLeft(Engine& e);

@@ -34,7 +34,7 @@ struct LineSnapshot {
  private:
   Engine& e_;
   uint8_t line_[sizeof(Engine::Line)];
-  uint16_t begin_, end_, end_col_;
+  LineCol begin_, end_, end_col_;
 };
 
 // Typing that finds the line full: a beep, and in Unix text mode a
@@ -48,49 +48,48 @@ void RefuseLineFull(Engine& e, uint16_t modified) {
 }
 
 // The columns of the text line at p, as the line buffer would hold them.
-void ColumnsOf(Engine& e, uint16_t p, uint8_t (&cols)[kLineColumns + 1]) {
+void ColumnsOf(Engine& e, TextPos p, uint8_t (&cols)[kLineColumns + 1]) {
   std::memset(cols, ' ', sizeof cols);
-  uint16_t c = 1;
-  for (; p < e.d.TextEnd && c <= kLineColumns; ++p) {
+  int c = 1;
+  for (; p < e.TextEnd && c <= kLineColumns; ++p) {
     uint8_t b = e.at(p);
     if (b == 0x0D || b == 0x0A) break;
     cols[c++] = b;
     if (b == 0x09)
-      for (int i = FillersAfterTab(static_cast<uint16_t>(c - 1)); i > 0 && c <= kLineColumns; --i) cols[c++] = 0x00;
+      for (int i = FillersAfterTab(LineCol(c - 1)); i > 0 && c <= kLineColumns; --i) cols[c++] = 0x00;
   }
 }
 
-uint16_t ContentEndOf(const uint8_t (&cols)[kLineColumns + 1]) {
-  return static_cast<uint16_t>(LastNonBlankIn(cols) + 1);
-}
+LineCol ContentEndOf(const uint8_t (&cols)[kLineColumns + 1]) { return LastNonBlankIn(cols) + 1; }
 
 // The word-right scan with the blank delimiters, from column start of the
 // line above on into the lines that follow: the smart tab's target column.
 // It reads the text only, so nothing of the line above is loaded or stored.
-uint16_t SmartTabTarget(Engine& e, uint16_t above, uint16_t start) {
+LineCol SmartTabTarget(Engine& e, TextPos above, LineCol start) {
   const uint8_t* blanks = BlankDelimiters();
   uint8_t cols[kLineColumns + 1];
   ColumnsOf(e, above, cols);
   const bool from_end = start >= ContentEndOf(cols);
-  auto skip_delims = [&](uint16_t q) -> uint16_t {
+  auto blank_at = [&](LineCol q) { return InDelimiterList(blanks, cols[q.value()]); };
+  auto skip_delims = [&](LineCol q) {
     ++q;
-    while (q < kTooLongColumn && InDelimiterList(blanks, cols[q])) ++q;
+    while (q < kTooLongColumn && blank_at(q)) ++q;
     return q;
   };
-  uint16_t q = start;
-  while (q < kTooLongColumn && !InDelimiterList(blanks, cols[q])) ++q;
+  LineCol q = start;
+  while (q < kTooLongColumn && !blank_at(q)) ++q;
   if (q < kTooLongColumn) {
     q = skip_delims(q);
     if (q < kTooLongColumn) return q;
     if (!from_end) return ContentEndOf(cols);
   }
-  uint16_t line = above;
-  uint16_t target = start;
+  TextPos line = above;
+  LineCol target = start;
   while (NextLine(e, line, line)) {
     ColumnsOf(e, line, cols);
-    target = 1;
-    if (!InDelimiterList(blanks, cols[1])) return 1;
-    q = skip_delims(1);
+    target = LineCol(1);
+    if (!InDelimiterList(blanks, cols[1])) return target;
+    q = skip_delims(LineCol(1));
     if (q < kTooLongColumn) return q;
     if (!from_end) return ContentEndOf(cols);
   }
@@ -119,9 +118,9 @@ void TypeChar(Engine& e, uint8_t b) {
   }
   LineSnapshot before(e);
   if (e.Opt(OptInsert)) OpenColumn(e, e.CursorPtr);
-  e.Line[e.CursorPtr] = b;
-  if (e.CursorPtr >= e.LineEndCol) e.LineEndCol = static_cast<uint16_t>(e.CursorPtr + 1);
-  const uint16_t first_changed = RespreadTabs(e);
+  e.LineAt(e.CursorPtr) = b;
+  if (e.CursorPtr >= e.LineEndCol) e.LineEndCol = e.CursorPtr + 1;
+  const LineCol first_changed = RespreadTabs(e);
   if (before.Overflowed()) {
     // The line already reaches column 248: nothing is lost, the key is refused.
     before.Restore();
@@ -148,7 +147,7 @@ void TypePasted(Engine& e, uint8_t b) {
 
 void SplitLine(Engine& e, uint8_t row) {
   StoreLine(e);
-  uint16_t end = ContentEnd(e);
+  const LineCol end = ContentEnd(e);
   InsertLineBreak(e, BufferToText(e, e.CursorPtr < end ? e.CursorPtr : end));
   if (row > e.WinLastRow) return;
   SetCursor(e, ScreenRow(row), ScreenCol(0));
@@ -159,7 +158,7 @@ void SplitLine(Engine& e, uint8_t row) {
 void NewLine(Engine& e) {
   if (!e.Opt(OptInsert)) {
     LineDown(e);
-    e.CursorPtr = 1;
+    e.CursorPtr = LineCol(1);
     FollowHorizontal(e);
     return;
   }
@@ -168,12 +167,12 @@ void NewLine(Engine& e) {
   EnsureLineLoaded(e);
   StoreLine(e);
   NextLine(e, e.CurLineStart, e.CurLineStart);
-  e.CursorPtr = 1;
+  e.CursorPtr = LineCol(1);
   FollowHorizontal(e);
   FollowVertical(e);
   EnsureLineLoaded(e);
   PlaceCursor(e);
-  uint16_t above;
+  TextPos above;
   if (e.Opt(OptAutoIndent) && PreviousLine(e, e.CurLineStart, above) && (e.at(above) == ' ' || e.at(above) == 0x00))
     AlignToLineAbove(e);
 }
@@ -181,7 +180,7 @@ void NewLine(Engine& e) {
 void InsertLine(Engine& e) {
   e.SetModified();
   SplitLine(e, e.CursorRow);
-  uint16_t second;
+  TextPos second;
   if (e.CursorRow + 1 <= e.WinLastRow && NextLine(e, e.CurLineStart, second)) {
     SetCursor(e, ScreenRow(e.CursorRow + 1), ScreenCol(0));
     DrawTextRow(e, second);
@@ -199,18 +198,18 @@ void TabCommand(Engine& e) {
 
 void AlignToLineAbove(Engine& e) {
   RefuseChangeOfLongLine(e);
-  uint16_t above;
+  TextPos above;
   if (!PreviousLine(e, e.CurLineStart, above)) return;
   e.TabStartPtr = e.CursorPtr;
   StoreLine(e);
   PreviousLine(e, e.CurLineStart, above);
-  const uint16_t target = SmartTabTarget(e, above, e.TabStartPtr);
+  const LineCol target = SmartTabTarget(e, above, e.TabStartPtr);
   LoadLine(e);
   if (e.Opt(OptInsert) && target > e.TabStartPtr) {
     LineSnapshot before(e);
-    for (uint16_t i = e.TabStartPtr; i < target; ++i) {
+    for (LineCol i = e.TabStartPtr; i < target; ++i) {
       OpenColumn(e, e.TabStartPtr);
-      e.Line[e.TabStartPtr] = ' ';
+      e.LineAt(e.TabStartPtr) = ' ';
     }
     RespreadTabs(e);
     if (before.Overflowed()) {

@@ -27,14 +27,14 @@ void ScrollTextRows(Engine& e, bool up) {
 }
 
 // Lines from a to b (a before b), counted up to limit.
-int LinesBetween(Engine& e, uint16_t a, uint16_t b, int limit) {
+int LinesBetween(Engine& e, TextPos a, TextPos b, int limit) {
   // Counted in chunks small enough for a byte-wide count, with a loop
   // that vectorises; counting stops once the limit is reached.
   constexpr size_t kChunk = 255;
   int n = 0;
-  for (size_t at = a; at < b && n < limit; at += kChunk) {
+  for (size_t at = a.value(); at < b.value() && n < limit; at += kChunk) {
     const uint8_t* p = e.buf + at;
-    const size_t len = std::min<size_t>(kChunk, b - at);
+    const size_t len = std::min<size_t>(kChunk, b.value() - at);
     uint8_t lfs = 0;
     for (size_t i = 0; i < len; ++i) lfs = static_cast<uint8_t>(lfs + (p[i] == 0x0A));
     n += lfs;
@@ -45,7 +45,7 @@ int LinesBetween(Engine& e, uint16_t a, uint16_t b, int limit) {
 }  // namespace
 
 void FollowHorizontal(Engine& e) {
-  const int k = e.CursorPtr - 1;
+  const int k = e.CursorPtr - LineCol(1);  // columns left of the cursor
   if (k < e.HScroll) {
     e.HScroll = static_cast<uint16_t>(k);
     e.CursorCol = 0;
@@ -64,9 +64,9 @@ namespace {
 
 // The window follows the cursor to CurLineStart; line, when given, is a
 // line at or before it shown on window row row.
-void Follow(Engine& e, uint16_t line = 0, int row = 0) {
+void Follow(Engine& e, TextPos line = TextPos(0), int row = 0) {
   if (!e.DisplayEnabled) return;
-  if (e.WindowTopLine < e.d.TextBase) e.WindowTopLine = e.d.TextBase;
+  if (e.WindowTopLine < e.TextBase()) e.WindowTopLine = e.TextBase();
   const int R = e.WinLastRow;
   if (e.CurLineStart == e.WindowTopLine) {
     e.CursorRow = 1;
@@ -101,9 +101,9 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
     ScrollTextRows(e, true);
     NextLine(e, e.WindowTopLine, e.WindowTopLine);
     e.CursorRow = static_cast<uint8_t>(R - 1);
-    uint16_t below;
+    TextPos below;
     SetCursor(e, ScreenRow(R), ScreenCol(0));
-    if (NextLine(e, e.CurLineStart, below) && below < e.d.TextEnd) {
+    if (NextLine(e, e.CurLineStart, below) && below < e.TextEnd) {
       DrawTextRow(e, below);
     } else {
       SelectAttr(e, kNormal);
@@ -133,9 +133,9 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
     e.RedrawFlag = true;
     return;
   }
-  uint16_t top = e.CurLineStart;
+  TextPos top = e.CurLineStart;
   for (int i = 0; i < R - 2; ++i) {
-    uint16_t prev;
+    TextPos prev;
     if (!PreviousLine(e, top, prev) || prev < e.WindowTopLine) break;
     top = prev;
   }
@@ -145,13 +145,13 @@ void Follow(Engine& e, uint16_t line = 0, int row = 0) {
   Follow(e);
 }
 
-void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
-  const uint16_t line = e.CurLineStart;
+void GoTo(Engine& e, TextPos p, bool row_kept, bool line_unchanged = false) {
+  const TextPos line = e.CurLineStart;
   const int row = row_kept && p >= line ? e.CursorRow : 0;
   // Within an unchanged line loaded as the text has it, storing and loading
   // it again would give the same line buffer.
   const bool same_line = line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText) && p >= line &&
-                         p < e.d.TextEnd && LineStartOf(e, p) == line;
+                         p < e.TextEnd && LineStartOf(e, p) == line;
   if (!same_line) {
     // Leaving such a line, storing it would write the same bytes back.
     if (line_unchanged && (e.LineState & kLineLoaded) && (e.LineState & kLineAsText))
@@ -159,7 +159,7 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
     else
       StoreLine(e);
   }
-  if (p > e.d.TextEnd - 1) p = static_cast<uint16_t>(e.d.TextEnd - 1);
+  if (p > e.TextEnd - 1) p = e.TextEnd - 1;
   // Loading a line too long breaks it, and the position moves on with the
   // text, perhaps into the second part: it is held where it follows. After
   // a break the row is counted from the window's top again.
@@ -180,8 +180,8 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
   p = e.HeldPosition;
   // A position behind the line's end (its CR, whether an LF follows or
   // not) goes to the end: the bytes behind it are not in the line buffer.
-  const uint8_t* text = e.buf + e.CurLineStart;
-  size_t before = p - e.CurLineStart;
+  const uint8_t* text = e.buf + e.CurLineStart.value();
+  size_t before = static_cast<size_t>(p - e.CurLineStart);
   for (int stop : {0x0D, 0x0A})
     if (const void* at = std::memchr(text, stop, before))
       before = static_cast<size_t>(static_cast<const uint8_t*>(at) - text);
@@ -189,10 +189,11 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
   // tab's fillers are passed over. After a tab the cursor stops on its
   // first filler, which the edit loop leaves to the right.
   int remaining = static_cast<int>(before);
-  uint16_t col = 1, fillers = 0;
+  LineCol col(1);
+  int fillers = 0;
   if (!std::memchr(text, 0x09, before)) {
     // Without a tab every byte is one column.
-    col = static_cast<uint16_t>(1 + std::min(remaining, kTooLongColumn - 1));
+    col = LineCol(1) + std::min(remaining, kTooLongColumn - LineCol(1));
     remaining = 0;
   }
   while (remaining > 0 && col < kTooLongColumn) {
@@ -200,7 +201,7 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
       --fillers;
     } else {
       --remaining;
-      if (e.Line[col] == 0x09) fillers = FillersAfterTab(col);
+      if (e.LineAt(col) == 0x09) fillers = FillersAfterTab(col);
     }
     ++col;
   }
@@ -212,7 +213,7 @@ void GoTo(Engine& e, uint16_t p, bool row_kept, bool line_unchanged = false) {
 
 void FollowVertical(Engine& e) { Follow(e); }
 
-void MoveToLine(Engine& e, uint16_t line_start) {
+void MoveToLine(Engine& e, TextPos line_start) {
   e.CurLineStart = line_start;
   e.RedrawFlag = false;
   e.ScrollHint = true;
@@ -221,7 +222,7 @@ void MoveToLine(Engine& e, uint16_t line_start) {
   EnsureLineLoaded(e);
 }
 
-void GoToTextPosition(Engine& e, uint16_t p) { GoTo(e, p, false); }
-void GoToLaterTextPosition(Engine& e, uint16_t p, bool line_unchanged) { GoTo(e, p, true, line_unchanged); }
+void GoToTextPosition(Engine& e, TextPos p) { GoTo(e, p, false); }
+void GoToLaterTextPosition(Engine& e, TextPos p, bool line_unchanged) { GoTo(e, p, true, line_unchanged); }
 
 }  // namespace norvile

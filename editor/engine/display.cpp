@@ -15,8 +15,8 @@
 namespace norvile {
 namespace {
 
-uint8_t TextAttr(const Engine& e, uint16_t p) {
-  if (e.Opt(OptBlockShown) && e.d.BlockBegin <= p && p < e.d.BlockEnd) return e.ActiveAttrs[kBlock];
+uint8_t TextAttr(const Engine& e, TextPos p) {
+  if (e.Opt(OptBlockShown) && e.BlockBegin <= p && p < e.BlockEnd) return e.ActiveAttrs[kBlock];
   return e.ActiveAttrs[kNormal];
 }
 
@@ -39,9 +39,12 @@ int ComposeCursorCells(Engine& e, int from) {
   // The row as the text will show it once the line is stored: bounds
   // behind the line's end stand at its end (the store puts them there), and
   // every cell from the end on takes the attribute of the line's CR.
-  const uint16_t end = ContentEnd(e);
-  auto at_most_end = [end](uint16_t v) { return v != kBeforeLine && v != kAfterLine && v > end ? end : v; };
-  const uint16_t begin_col = at_most_end(e.LineBlockBegin), end_col = at_most_end(e.LineBlockEnd);
+  // Columns as plain numbers here: the loops below count in them.
+  const unsigned end = ContentEnd(e).value();
+  auto at_most_end = [end](LineCol v) {
+    return v != kBeforeLine && v != kAfterLine && v.value() > end ? end : unsigned{v.value()};
+  };
+  const unsigned begin_col = at_most_end(e.LineBlockBegin), end_col = at_most_end(e.LineBlockEnd);
   // Read once: the cells written below could alias any of the state.
   const bool shown = e.Opt(OptBlockShown);
   const uint8_t normal = e.ActiveAttrs[kNormal], block = e.ActiveAttrs[kBlock];
@@ -97,14 +100,14 @@ uint8_t* RowCells(Engine& e) {
 // A line drawn again with the same inputs, whose cells still stand in
 // video memory where it goes, would give the same cells.
 bool SameAsDrawn(const Engine& e, const DrawnRow& r, const RowInputs& in) {
-  return r.in == in && r.next <= e.d.TextEnd && std::memcmp(r.text, e.buf + in.p, r.length) == 0;
+  return r.in == in && r.next <= e.TextEnd && std::memcmp(r.text, e.buf + in.p.value(), r.length) == 0;
 }
 
-uint16_t ComposeTextRow(Engine& e, uint16_t p);
+TextPos ComposeTextRow(Engine& e, TextPos p);
 
 }  // namespace
 
-uint16_t DrawTextRow(Engine& e, uint16_t p) {
+TextPos DrawTextRow(Engine& e, TextPos p) {
   uint8_t* video = RowCells(e);
   if (!video) return ComposeTextRow(e, p);
   const size_t bytes = 2 * (e.WinLastCol + 1u);
@@ -120,20 +123,20 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
     std::memcpy(e.RowImage, r.cells, bytes);
     // Cells not yet in place (the window moved by a line) are written.
     if (std::memcmp(video, r.cells, bytes) != 0) CopyRow(e, e.WinLastCol + 1);
-    const uint16_t next = r.next;
+    const TextPos next = r.next;
     if (k != row) rows[row] = r;
     return next;
   }
-  const uint16_t next = ComposeTextRow(e, p);
+  const TextPos next = ComposeTextRow(e, p);
   // Only a line that ends with its LF inside the text is kept: the drawing
   // then read no byte behind it.
   DrawnRow& r = rows[row];
   r.in.buf = nullptr;
-  if (next > p && next <= e.d.TextEnd && next - p <= static_cast<int>(sizeof r.text)) {
+  if (next > p && next <= e.TextEnd && next - p <= static_cast<int>(sizeof r.text)) {
     r.in = in;
     r.next = next;
     r.length = static_cast<uint8_t>(next - p);
-    std::memcpy(r.text, e.buf + p, r.length);
+    std::memcpy(r.text, e.buf + p.value(), r.length);
     std::memcpy(r.cells, e.RowImage, bytes);
   }
   return next;
@@ -141,8 +144,8 @@ uint16_t DrawTextRow(Engine& e, uint16_t p) {
 
 namespace {
 
-uint16_t ComposeTextRow(Engine& e, uint16_t p) {
-  const uint16_t end = e.d.TextEnd;
+TextPos ComposeTextRow(Engine& e, TextPos p) {
+  const TextPos end = e.TextEnd;
   const int width = e.WinLastCol;  // cells that can show text
   uint8_t attr = e.ActiveAttrs[kNormal];
   int n = 0;
@@ -158,7 +161,7 @@ uint16_t ComposeTextRow(Engine& e, uint16_t p) {
       if (b == 0x0D) {
         // The line ends left of the window. A block over its end still
         // shows; bytes that a CR without LF hides are not part of the row.
-        attr = TextAttr(e, static_cast<uint16_t>(p - 1));
+        attr = TextAttr(e, p - 1);
         while (p <= end && e.at(p) != 0x0A) ++p;
         if (p <= end) ++p;
         line_done = true;
@@ -269,10 +272,10 @@ void ClearRow(Engine& e) {
 
 void PlaceCursor(Engine& e) { SetCursor(e, ScreenRow(e.CursorRow), ScreenCol(e.CursorCol)); }
 
-uint16_t LineOfRow(Engine& e, int r) {
-  uint16_t p = e.WindowTopLine;
+TextPos LineOfRow(Engine& e, int r) {
+  TextPos p = e.WindowTopLine;
   for (int i = 1; i < r; ++i)
-    if (!NextLine(e, p, p)) return e.d.TextEnd;
+    if (!NextLine(e, p, p)) return e.TextEnd;
   return p;
 }
 
@@ -301,11 +304,11 @@ bool WindowAsNoted(Engine& e) {
   // The lines above are unchanged, so the cursor row's line starts where
   // it did; the lines below may have moved with a change of its length.
   const size_t above = w.line - w.in.top, below = w.end - w.next;
-  if (std::memcmp(e.buf + w.in.top, w.text, above) != 0) return false;
-  uint16_t next;
-  if (!NextLine(e, w.line, next) || next + below > e.d.TextEnd) return false;
+  if (std::memcmp(e.buf + w.in.top.value(), w.text, above) != 0) return false;
+  TextPos next;
+  if (!NextLine(e, w.line, next) || next.value() + below > e.TextEnd.value()) return false;
   if (w.in.block_shown && next != w.next) return false;  // the bounds stand at positions
-  if (std::memcmp(e.buf + next, w.text + above, below) != 0) return false;
+  if (std::memcmp(e.buf + next.value(), w.text + above, below) != 0) return false;
   return SameCells(e, w, 1, w.in.cursor_row - 1) && SameCells(e, w, w.in.cursor_row + 1, w.in.last_row);
 }
 
@@ -334,14 +337,14 @@ void RepaintRows(Engine& e, bool yield) {
   // the text, is noted: the rows then read no byte behind their lines.
   bool notable = e.RepaintFromRow == 1 && e.CursorRow >= 1 && e.CursorRow <= e.WinLastRow &&
                  e.WinLastRow < kDrawnRows && kCellBytes * (e.WinLastCol + 1u) <= kBytesPerRow;
-  uint16_t p = LineOfRow(e, e.RepaintFromRow);
+  TextPos p = LineOfRow(e, e.RepaintFromRow);
   while (e.RepaintFromRow <= e.WinLastRow && !(yield && KeyReady(e))) {
     int r = e.RepaintFromRow++;
     if (r == e.CursorRow) {
       w.line = p;
     } else {
       SetCursor(e, ScreenRow(r), ScreenCol(0));
-      if (p < e.d.TextEnd) {
+      if (p < e.TextEnd) {
         DrawTextRow(e, p);
         NoteRow(e, w, r, notable);
       } else {
@@ -354,7 +357,7 @@ void RepaintRows(Engine& e, bool yield) {
     // Rows follow the lines as the cursor sees them (ended by LF), so that
     // a row drawn alone shows what a full repaint shows.
     if (!NextLine(e, p, p)) {
-      p = e.d.TextEnd;
+      p = e.TextEnd;
       notable = false;
     }
     if (r == e.CursorRow) w.next = p;
@@ -365,8 +368,8 @@ void RepaintRows(Engine& e, bool yield) {
   w.in = WindowInputsOf(e);
   const size_t above = w.line - w.in.top, below = w.end - w.next;
   if (above + below > sizeof w.text) return;
-  std::memcpy(w.text, e.buf + w.in.top, above);
-  std::memcpy(w.text + above, e.buf + w.next, below);
+  std::memcpy(w.text, e.buf + w.in.top.value(), above);
+  std::memcpy(w.text + above, e.buf + w.next.value(), below);
   w.valid = true;
 }
 }  // namespace
@@ -391,7 +394,7 @@ void UpdateStatusLine(Engine& e) {
   if (!e.StatusDrawn) {
     e.StatusDrawn = true;
     e.ShownColumn = 0;
-    e.StatusLineStart = 0;
+    e.StatusLineStart = TextPos(0);
     const ScreenRow top(e.OutWin[1]);
     const ScreenCol left(e.OutWin[0]);
     pc::Pc().ScrollUp(0, e.CurAttr, top, left, top, left + e.WinLastCol);
@@ -435,7 +438,7 @@ void UpdateStatusLine(Engine& e) {
   PlaceCursor(e);
   if (KeyReady(e)) return;
   uint16_t count = 0;
-  for (uint16_t p = e.d.TextBase; p < e.CurLineStart; ++p) {
+  for (TextPos p = e.TextBase(); p < e.CurLineStart; ++p) {
     if (e.at(p) == 0x0A && (++count & 0xFF) == 0 && KeyReady(e)) return;
   }
   SetCursor(e, kStatusRow, kLineNumberColumn);

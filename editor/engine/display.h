@@ -10,7 +10,7 @@ namespace norvile {
 
 // Draws the row at the cursor routine's draw row from the line starting at
 // p; gives the start of the next line.
-uint16_t DrawTextRow(Engine& e, uint16_t p);
+TextPos DrawTextRow(Engine& e, TextPos p);
 // The cursor row drawn from the LineBuffer.
 void DrawCursorRow(Engine& e);
 // From CursorCol to the right edge, from the LineBuffer.
@@ -32,6 +32,6 @@ inline void RequestRepaint(Engine& e, uint16_t row) {
   if (e.RepaintFromRow > row) e.RepaintFromRow = row;
 }
 // The start of the line shown on window row r (walking from WindowTopLine).
-uint16_t LineOfRow(Engine& e, int r);
+TextPos LineOfRow(Engine& e, int r);
 
 }  // namespace norvile

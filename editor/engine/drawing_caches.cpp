@@ -2,13 +2,13 @@
 
 namespace norvile {
 
-RowInputs RowInputsOf(const Engine& e, uint16_t p) {
+RowInputs RowInputsOf(const Engine& e, TextPos p) {
   return {e.buf,
           p,
-          e.d.TextEnd,
+          e.TextEnd,
           e.HScroll,
-          e.d.BlockBegin,
-          e.d.BlockEnd,
+          e.BlockBegin,
+          e.BlockEnd,
           e.WinLastCol,
           static_cast<uint8_t>(e.Opt(OptBlockShown)),
           {e.ActiveAttrs[0], e.ActiveAttrs[1], e.ActiveAttrs[2]}};
@@ -20,8 +20,8 @@ WindowInputs WindowInputsOf(const Engine& e) {
   return {e.buf,
           e.WindowTopLine,
           e.HScroll,
-          shown ? e.d.BlockBegin : uint16_t{0},
-          shown ? e.d.BlockEnd : uint16_t{0},
+          shown ? e.BlockBegin : TextPos(0),
+          shown ? e.BlockEnd : TextPos(0),
           e.WindowOffset,
           e.BytesPerRow,
           e.VideoSeg,

@@ -20,18 +20,20 @@ constexpr int kDrawnRows = 32;
 // What one text row's drawing depends on, besides the bytes of its line.
 struct RowInputs {
   const uint8_t* buf;
-  uint16_t p, text_end, hscroll, block_begin, block_end;
+  TextPos p, text_end;
+  uint16_t hscroll;
+  TextPos block_begin, block_end;
   uint8_t last_col, block_shown;
   std::array<uint8_t, 3> attrs;
   bool operator==(const RowInputs&) const = default;
 };
-RowInputs RowInputsOf(const Engine& e, uint16_t p);
+RowInputs RowInputsOf(const Engine& e, TextPos p);
 
 // A text row as drawn: its inputs, the start of the next line, the bytes
 // of its line and its cells.
 struct DrawnRow {
   RowInputs in;  // in.buf null: nothing noted
-  uint16_t next;
+  TextPos next;
   uint8_t length;
   uint8_t text[255];
   uint8_t cells[kBytesPerRow];
@@ -41,7 +43,10 @@ struct DrawnRow {
 // the text around the cursor row's line.
 struct WindowInputs {
   const uint8_t* buf;
-  uint16_t top, hscroll, block_begin, block_end, window_offset, bytes_per_row, video_seg;
+  TextPos top;
+  uint16_t hscroll;
+  TextPos block_begin, block_end;
+  uint16_t window_offset, bytes_per_row, video_seg;
   uint8_t cursor_row, last_row, last_col, block_shown;
   std::array<uint8_t, 3> attrs;
   bool operator==(const WindowInputs&) const = default;
@@ -54,7 +59,7 @@ WindowInputs WindowInputsOf(const Engine& e);
 struct DrawnWindow {
   bool valid;
   WindowInputs in;
-  uint16_t line, next, end;
+  TextPos line, next, end;
   uint8_t text[kDrawnRows * 256];
   uint8_t cells[kDrawnRows * kBytesPerRow];
 };
@@ -65,7 +70,8 @@ struct DrawnWindow {
 struct HeldCursorRow {
   bool pending;
   uint8_t line[sizeof Engine::Line];
-  uint16_t block_begin, block_end, hscroll;
+  LineCol block_begin, block_end;
+  uint16_t hscroll;
   uint8_t row;
 };
 

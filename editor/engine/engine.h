@@ -11,14 +11,17 @@
 
 #include "editor/engine/descriptor.h"
 #include "editor/engine/screen_layout.h"
+#include "editor/engine/text_coords.h"
 
 namespace norvile {
 
 // LineBuffer columns: 1 to 250; columns 251 and 252 are the tail (CR LF).
 constexpr int kLineColumns = 250;
-constexpr uint16_t kLineTail = 251;
-constexpr uint16_t kBeforeLine = 0;
-constexpr uint16_t kAfterLine = 0xFFFF;
+constexpr LineCol kLastLineColumn{kLineColumns};
+constexpr LineCol kLineTail{251};
+// A block bound outside the line: before it or after it.
+constexpr LineCol kBeforeLine{0};
+constexpr LineCol kAfterLine{0xFFFF};
 
 // A remembered answer of a prompt.
 struct InputField {
@@ -55,7 +58,7 @@ enum class TextNotice { kOutOfSpace, kLowSpace, kRefusedChange, kLineFull, kLong
 // bytes (a copy of them at removed) gave way to inserted_count bytes,
 // which stand at pos now.
 struct TextChange {
-  uint16_t pos;
+  TextPos pos;
   const uint8_t* removed;
   uint16_t removed_count;
   uint16_t inserted_count;
@@ -74,8 +77,9 @@ struct TextHooks {
 // and compared as a whole while every field keeps its plain name.
 //
 // The document, what an undo snapshot would keep: TextPositions (the
-// markers and the search range among them), LineBufferState and
-// PositionHistory, with the block, the text's end and ModifiedFlags of d.
+// block, the markers and the search range among them), LineBufferState
+// and PositionHistory, with the text's end (TextExtent) and ModifiedFlags
+// of d.
 // The screen, how the document is shown: WindowState, StatusLineState and
 // VideoState. The rest is neither: the host's records, the edit loop's
 // place, the prompts' remembered answers, the running search and the keys.
@@ -87,21 +91,33 @@ struct HostState {
   EditorSetup setup;
   ScreenSetup screen;
   // The text buffer; positions below are offsets into it. Only the text
-  // layer writes it (text.h).
+  // layer writes it (text.h). The text positions of d are the host's, from
+  // the first text byte: inside the engine they are TextExtent's and the
+  // block's of TextPositions, absolute.
   const uint8_t* buf;
   const uint8_t* DelimiterList;
 };
 
+// Where the text ends in the buffer, and how far it may grow.
+struct TextExtent {
+  TextPos TextEnd;  // behind the last byte (while edited: the closing LF)
+  TextPos TextLimit;
+
+  bool operator==(const TextExtent&) const = default;
+};
+
 // Positions in the text (absolute) that follow every change of its length.
 struct TextPositions {
-  uint16_t CurLineStart;
-  uint16_t WindowTopLine;
-  uint16_t Marker[4];
-  uint16_t SearchRangeBegin;
-  uint16_t SearchRangeEnd;
+  TextPos BlockBegin;
+  TextPos BlockEnd;
+  TextPos CurLineStart;
+  TextPos WindowTopLine;
+  TextPos Marker[4];
+  TextPos SearchRangeBegin;
+  TextPos SearchRangeEnd;
   // A position that a command keeps while it loads or stores a line: it
   // follows the changes of the text as the tracked positions do.
-  uint16_t HeldPosition;
+  TextPos HeldPosition;
 
   bool operator==(const TextPositions&) const = default;
 };
@@ -110,34 +126,38 @@ struct TextPositions {
 struct LineBufferState {
   // Line[1..250] is the LineBuffer, Line[251..252] its tail.
   uint8_t Line[253];
-  uint16_t CursorPtr;
+  LineCol CursorPtr;
   uint16_t LoadedLineLength;
-  uint16_t LineBlockBegin;
-  uint16_t LineBlockEnd;
+  LineCol LineBlockBegin;
+  LineCol LineBlockEnd;
   uint8_t LineBlockFlags;  // 1: the block begins in the line (at LineBlockBegin), 2: ends
-  uint16_t TabStartPtr;
+  LineCol TabStartPtr;
   bool WordRightFromEnd;  // the word right started at the line's end
   bool LineOverflow;      // an opened column pushed content past column 248
   bool LineTooLong;       // the buffer holds the first 250 columns of a line still to be broken
                           // (in Unix text mode: of a line that is left alone)
   // The column behind the line's last byte, trailing blanks included (for
   // Unix text mode, where they stay), and whether a bare LF ended the line.
-  uint16_t LineEndCol;
+  LineCol LineEndCol;
   bool LineEndsInLf;
   // Unix text mode: the line as it was loaded, to store it only if changed.
   uint8_t LoadedLine[kLineColumns];
-  uint16_t LoadedEndCol;
+  LineCol LoadedEndCol;
   uint8_t LineState;  // LineState bits; kMessageHeld is the status line's
+
+  // The byte in column c of the line buffer.
+  uint8_t& LineAt(LineCol c) { return Line[c.value()]; }
+  uint8_t LineAt(LineCol c) const { return Line[c.value()]; }
 
   bool operator==(const LineBufferState&) const = default;
 };
 
 // The two places before the current one; pair 0 is (CurLineStart, CursorPtr).
 struct PositionHistory {
-  uint16_t PrevLineStart;
-  uint16_t PrevCursorPtr;
-  uint16_t Prev2LineStart;
-  uint16_t Prev2CursorPtr;
+  TextPos PrevLineStart;
+  LineCol PrevCursorPtr;
+  TextPos Prev2LineStart;
+  LineCol Prev2CursorPtr;
 
   bool operator==(const PositionHistory&) const = default;
 };
@@ -167,7 +187,7 @@ struct StatusLineState {
   bool StatusDrawn;
   uint16_t ShownColumn;
   uint8_t PrefixWidth;
-  uint16_t StatusLineStart;  // line whose number the status line shows; 0 = recount
+  TextPos StatusLineStart;  // line whose number the status line shows; 0 = recount
 
   bool operator==(const StatusLineState&) const = default;
 };
@@ -198,7 +218,7 @@ struct PromptState {
 struct SearchState {
   uint16_t SearchOptions;
   uint16_t SearchCount;
-  uint16_t SearchPos;
+  TextPos SearchPos;
 
   bool operator==(const SearchState&) const = default;
 };
@@ -241,6 +261,7 @@ struct KeyState {
 };
 
 struct Engine : HostState,
+                TextExtent,
                 TextPositions,
                 LineBufferState,
                 PositionHistory,
@@ -253,7 +274,13 @@ struct Engine : HostState,
                 KeyState,
                 TextHookState {
   // The text byte at absolute position p.
-  uint8_t at(uint16_t p) const { return buf[p]; }
+  uint8_t at(TextPos p) const { return buf[p.value()]; }
+  // The first text byte; the host counts its positions from it. The entries
+  // convert the host's positions with these two, and only they (with the
+  // error list, which the host keeps).
+  TextPos TextBase() const { return TextPos(d.TextBase); }
+  TextPos FromHost(uint16_t offset) const { return TextBase() + offset; }
+  uint16_t ToHost(TextPos p) const { return static_cast<uint16_t>(p - TextBase()); }
   bool Opt(uint16_t bit) const { return (d.EditOptions & bit) != 0; }
   void SetModified() { d.ModifiedFlags |= 1; }
 
@@ -267,9 +294,9 @@ struct Engine : HostState,
 // whole: none may own anything.
 template <class... Records>
 constexpr bool kTriviallyCopyable = (std::is_trivially_copyable_v<Records> && ...);
-static_assert(
-    kTriviallyCopyable<HostState, TextPositions, LineBufferState, PositionHistory, WindowState, StatusLineState,
-                       EditLoopState, PromptState, SearchState, VideoState, KeyState, TextHookState, Engine>);
+static_assert(kTriviallyCopyable<HostState, TextExtent, TextPositions, LineBufferState, PositionHistory, WindowState,
+                                 StatusLineState, EditLoopState, PromptState, SearchState, VideoState, KeyState,
+                                 TextHookState, Engine>);
 static_assert(sizeof(Engine) <= kTextBase, "the working state must fit below the text");
 
 // Thrown to abandon the running command: the edit loop starts a new step.

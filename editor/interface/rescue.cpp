@@ -107,15 +107,15 @@ RescueResult RescueChangedText(HostDescriptor& desc) {
     // holds only its first columns: storing those would split it.
     if ((e.LineState & kLineLoaded) && !e.LineTooLong) {
       int length_after = 1;
-      for (uint16_t c = 1; c < ContentEnd(e); ++c)
-        if (e.Line[c] != 0x00) ++length_after;
-      if (e.d.TextEnd + length_after - e.LoadedLineLength <= e.d.TextLimit) {
+      for (LineCol c(1); c < ContentEnd(e); ++c)
+        if (e.LineAt(c) != 0x00) ++length_after;
+      if (e.TextEnd.value() + length_after - e.LoadedLineLength <= e.TextLimit.value()) {
         e.DisplayEnabled = false;
         StoreLine(e);
       }
     }
-    text = buffer + e.d.TextBase;
-    length = static_cast<size_t>(e.d.TextEnd - 1 - e.d.TextBase);  // without the CR LF of the edit
+    text = buffer + e.TextBase().value();
+    length = static_cast<size_t>(e.TextEnd - 1 - e.TextBase());  // without the CR LF of the edit
     modified = e.d.ModifiedFlags & 1;
   } else {
     text = desc.d.TextSeg + desc.d.TextBase;
@@ -171,8 +171,8 @@ void RescueAfterFault() {
   const Engine& e = EngineOf(buffer);
   // The text as it stands; what the line buffer holds is not stored now.
   const bool editing = e.Editing;
-  const uint16_t base = editing ? e.d.TextBase : desc.d.TextBase;
-  const uint16_t end = editing ? e.d.TextEnd - 1 : desc.d.TextBase + desc.d.TextEnd;
+  const uint16_t base = editing ? e.TextBase().value() : desc.d.TextBase;
+  const uint16_t end = editing ? (e.TextEnd - 1).value() : desc.d.TextBase + desc.d.TextEnd;
   if (!((editing ? e.d.ModifiedFlags : desc.d.ModifiedFlags) & 1) || end < base) return;
   const uint8_t* text = (editing ? buffer : desc.d.TextSeg) + base;
   static const uint8_t eof = 0x1A;

@@ -65,7 +65,7 @@ bool Ask(Engine& e) {
 // first match), and a key typed meanwhile counts as typed after the line.
 // Where the search goes on, or nothing when the match cannot be replaced
 // so.
-std::optional<uint16_t> ReplaceInLoadedLine(Engine& e, uint16_t p, uint16_t end) {
+std::optional<TextPos> ReplaceInLoadedLine(Engine& e, TextPos p, TextPos end) {
   const InputField& with = e.ReplaceInput;
   if (!PlainBytes(with.Text, with.Length) || !CanReplaceInUnchangedLine(e, p, end, with.Length)) return std::nullopt;
   const bool whole_range = e.SearchOptions & (kSearchGlobal | kSearchLocal);
@@ -73,14 +73,14 @@ std::optional<uint16_t> ReplaceInLoadedLine(Engine& e, uint16_t p, uint16_t end)
   const uint8_t first = e.FindInput.Text[0] | 0x20;
   for (;;) {
     e.HeldPosition = end;
-    e.CursorPtr = static_cast<uint16_t>(1 + std::min(end - e.CurLineStart, kTooLongColumn - 1));
+    e.CursorPtr = LineCol(1) + std::min(end - e.CurLineStart, kTooLongColumn - LineCol(1));
     FollowHorizontal(e);
     ReplaceInUnchangedLine(e, p, end, with.Text, with.Length);
-    p = static_cast<uint16_t>(p + with.Length);
+    p += with.Length;
     if (!whole_range) break;
-    const uint16_t cr = static_cast<uint16_t>(e.CurLineStart + e.LoadedLineLength - 1);
-    uint16_t q = p;
-    while (q < cr && !((e.buf[q] | 0x20) == first && MatchAt(e, q, end))) ++q;
+    const TextPos cr = e.CurLineStart + (e.LoadedLineLength - 1);
+    TextPos q = p;
+    while (q < cr && !((e.at(q) | 0x20) == first && MatchAt(e, q, end))) ++q;
     if (q >= cr || !CanReplaceInUnchangedLine(e, q, end, with.Length)) break;
     p = q;
   }
@@ -93,7 +93,7 @@ std::optional<uint16_t> ReplaceInLoadedLine(Engine& e, uint16_t p, uint16_t end)
 
 }  // namespace
 
-std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos, bool& line_loaded) {
+std::optional<TextPos> ReplaceMatch(Engine& e, TextPos p, TextPos end, TextPos pos, bool& line_loaded) {
   const bool line_unchanged = line_loaded;
   line_loaded = false;
   bool went_to_match = false;
@@ -111,7 +111,7 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
     pc::Pc().HoldFrames(true);
     HoldCursorRow(e, !shown);
     if (!shown && line_unchanged && !(e.SearchOptions & kSearchBackwards)) {
-      if (const std::optional<uint16_t> next = ReplaceInLoadedLine(e, p, end)) {
+      if (const std::optional<TextPos> next = ReplaceInLoadedLine(e, p, end)) {
         line_loaded = true;
         return next;
       }
@@ -137,7 +137,7 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
   // missing CR added) and loading breaks a too long one, so the bytes may
   // have moved under the match: it is then looked for again rather than
   // replaced where it no longer stands.
-  uint16_t again;
+  TextPos again;
   if (!MatchAt(e, p, again) || again != end) return std::nullopt;
   if (asking && !Ask(e)) return pos;
   e.SetModified();
@@ -148,7 +148,7 @@ std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16
     EnsureLineLoaded(e);
     line_loaded = true;
   }
-  return (e.SearchOptions & kSearchBackwards) ? p : static_cast<uint16_t>(p + r);
+  return (e.SearchOptions & kSearchBackwards) ? p : p + r;
 }
 
 }  // namespace norvile

@@ -14,6 +14,6 @@ namespace norvile {
 // match's line moved the text under the match, so that the match must be
 // looked for again. line_loaded: on the way in, whether the line buffer
 // is as the last call left it; on the way out, whether it loaded the line.
-std::optional<uint16_t> ReplaceMatch(Engine& e, uint16_t p, uint16_t end, uint16_t pos, bool& line_loaded);
+std::optional<TextPos> ReplaceMatch(Engine& e, TextPos p, TextPos end, TextPos pos, bool& line_loaded);
 
 }  // namespace norvile

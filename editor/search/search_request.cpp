@@ -25,13 +25,13 @@ void AskOptions(Engine& e) {
 // What the three commands share once their answers are in.
 void StartRequest(Engine& e) {
   StoreLine(e);
-  const uint16_t cursor = CursorTextPos(e);  // a cursor past the line's end stands on its CR
+  const TextPos cursor = CursorTextPos(e);  // a cursor past the line's end stands on its CR
   e.SearchCount = 0;
-  e.SearchRangeBegin = e.d.TextBase;
-  e.SearchRangeEnd = static_cast<uint16_t>(e.d.TextEnd - 1);  // leaves out the closing CR LF
+  e.SearchRangeBegin = e.TextBase();
+  e.SearchRangeEnd = e.TextEnd - 1;  // leaves out the closing CR LF
   ParseSearchOptions(e);
   if (e.SearchCount == 0) e.SearchCount = 1;
-  uint16_t start = cursor;
+  TextPos start = cursor;
   if (e.SearchOptions & (kSearchGlobal | kSearchLocal))
     start = (e.SearchOptions & kSearchBackwards) ? e.SearchRangeEnd : e.SearchRangeBegin;
   SearchRun(e, start);
@@ -58,8 +58,8 @@ void ParseSearchOptions(Engine& e) {
       case 'L':
         // The block bounds the search whether or not it is shown.
         e.SearchOptions |= kSearchLocal;
-        e.SearchRangeBegin = e.d.BlockBegin;
-        e.SearchRangeEnd = e.d.BlockEnd;
+        e.SearchRangeBegin = e.BlockBegin;
+        e.SearchRangeEnd = e.BlockEnd;
         break;
       default: break;
     }

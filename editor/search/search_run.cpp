@@ -22,10 +22,11 @@ bool SameLetter(uint8_t b, uint8_t c) { return b == c || ((b ^ c) == 0x20 && IsL
 // After a first character equal but for case, only the sequence of
 // significant sound groups counts; a run of one group counts once. The
 // match takes in the group-0 characters behind it.
+// In plain offsets, as the search loops count.
 bool SoundsAlike(const Engine& e, uint16_t p, uint16_t& end) {
   const uint8_t* f = e.FindInput.Text;
   const int m = e.FindInput.Length;
-  const uint16_t re = e.SearchRangeEnd;
+  const uint16_t re = e.SearchRangeEnd.value();
   if (!SameLetter(e.buf[p], f[0])) return false;
   int i = 1;
   uint32_t j = p + 1u;
@@ -52,13 +53,13 @@ bool SoundsAlike(const Engine& e, uint16_t p, uint16_t& end) {
 
 }  // namespace
 
-bool MatchAt(Engine& e, uint16_t p, uint16_t& end) {
+bool MatchAt(Engine& e, TextPos at, TextPos& end) {
   const uint8_t* f = e.FindInput.Text;
   const int m = e.FindInput.Length;
   const uint16_t options = e.SearchOptions;
-  const uint16_t rb = e.SearchRangeBegin, re = e.SearchRangeEnd;
+  const uint16_t p = at.value(), rb = e.SearchRangeBegin.value(), re = e.SearchRangeEnd.value();
   if (m == 0) {
-    end = p;
+    end = at;
     return true;
   }
   if (p >= re) return false;
@@ -84,11 +85,11 @@ bool MatchAt(Engine& e, uint16_t p, uint16_t& end) {
     if (stop < re && IsWordChar(e.buf[stop])) return false;
     if (p > rb && IsWordChar(e.buf[p - 1])) return false;
   }
-  end = stop;
+  end = TextPos(stop);
   return true;
 }
 
-bool SearchText(Engine& e, uint16_t& end) {
+bool SearchText(Engine& e, TextPos& end) {
   const int m = e.FindInput.Length;
   if (m == 0) {
     // An empty text matches where it stands. Over a whole range that would
@@ -100,17 +101,17 @@ bool SearchText(Engine& e, uint16_t& end) {
   // The quick test: the first byte with bit 20h ignored, before any full
   // comparison.
   const uint8_t first = e.FindInput.Text[0] | 0x20;
-  const uint16_t rb = e.SearchRangeBegin, re = e.SearchRangeEnd;
+  const uint16_t rb = e.SearchRangeBegin.value(), re = e.SearchRangeEnd.value();
   if (e.SearchOptions & kSearchBackwards) {
-    for (int32_t p = static_cast<int32_t>(e.SearchPos) - 1; p >= rb; --p)
-      if ((e.buf[p] | 0x20) == first && MatchAt(e, static_cast<uint16_t>(p), end)) {
-        e.SearchPos = static_cast<uint16_t>(p);
+    for (int32_t p = static_cast<int32_t>(e.SearchPos.value()) - 1; p >= rb; --p)
+      if ((e.buf[p] | 0x20) == first && MatchAt(e, TextPos(p), end)) {
+        e.SearchPos = TextPos(p);
         return true;
       }
   } else {
-    for (uint32_t p = e.SearchPos; p < re; ++p)
-      if ((e.buf[p] | 0x20) == first && MatchAt(e, static_cast<uint16_t>(p), end)) {
-        e.SearchPos = static_cast<uint16_t>(p);
+    for (uint32_t p = e.SearchPos.value(); p < re; ++p)
+      if ((e.buf[p] | 0x20) == first && MatchAt(e, TextPos(static_cast<int>(p)), end)) {
+        e.SearchPos = TextPos(static_cast<int>(p));
         return true;
       }
   }
@@ -127,7 +128,7 @@ void DrawWhatWasLeftOut(Engine& e) {
 
 }  // namespace
 
-void SearchRun(Engine& e, uint16_t start) {
+void SearchRun(Engine& e, TextPos start) {
   // Let go on every way out.
   OnScopeEnd let_go([&e] {
     HoldCursorRow(e, false);
@@ -136,16 +137,16 @@ void SearchRun(Engine& e, uint16_t start) {
   const uint16_t options = e.SearchOptions;
   const bool backwards = (options & kSearchBackwards) != 0;
   const bool whole_range = (options & (kSearchGlobal | kSearchLocal)) != 0;
-  uint16_t pos = start;
+  TextPos pos = start;
   bool line_loaded = false;
   for (;;) {
     e.SearchPos = pos;
-    uint16_t end;
+    TextPos end;
     if (!SearchText(e, end)) break;
-    const uint16_t p = e.SearchPos;
-    uint16_t next = backwards ? p : end;
+    const TextPos p = e.SearchPos;
+    TextPos next = backwards ? p : end;
     if (options & kSearchReplace) {
-      const std::optional<uint16_t> after = ReplaceMatch(e, p, end, next, line_loaded);
+      const std::optional<TextPos> after = ReplaceMatch(e, p, end, next, line_loaded);
       if (!after) continue;  // storing its line moved the match: look again
       next = *after;
     }
@@ -158,9 +159,9 @@ void SearchRun(Engine& e, uint16_t start) {
   }
   // Where the failed attempt started: after the last match forwards, on it
   // backwards, the start when there was none.
-  uint16_t at = e.SearchPos;
-  if (at < e.d.TextBase) at = e.d.TextBase;
-  if (at > e.d.TextEnd - 1) at = static_cast<uint16_t>(e.d.TextEnd - 1);
+  TextPos at = e.SearchPos;
+  if (at < e.TextBase()) at = e.TextBase();
+  if (at > e.TextEnd - 1) at = e.TextEnd - 1;
   GoToTextPosition(e, at);
   DrawWhatWasLeftOut(e);
   if (whole_range) return;  // running out of matches is how such a request ends

@@ -9,15 +9,15 @@
 namespace norvile {
 
 // Runs the request from start and returns to the edit loop.
-void SearchRun(Engine& e, uint16_t start);
+void SearchRun(Engine& e, TextPos start);
 
 // The next match from SearchPos in the request's direction. On a match,
 // SearchPos := its start p and end is the byte after it; SearchPos stays
 // as it was otherwise.
-bool SearchText(Engine& e, uint16_t& end);
+bool SearchText(Engine& e, TextPos& end);
 
 // Whether FindInput matches at p by the request's mode and word rule,
 // inside the search range; end as above.
-bool MatchAt(Engine& e, uint16_t p, uint16_t& end);
+bool MatchAt(Engine& e, TextPos p, TextPos& end);
 
 }  // namespace norvile

@@ -6,30 +6,30 @@
 
 namespace norvile {
 
-uint16_t LastNonBlankIn(const uint8_t* cols) {
+LineCol LastNonBlankIn(const uint8_t* cols) {
   // Eight columns at a time over the blanks behind the text.
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  uint16_t c = kLineColumns;
+  int c = kLineColumns;
   while (c >= 8) {
     uint64_t v;
     std::memcpy(&v, cols + c - 7, 8);
     if (v != kBlanks) break;
-    c = static_cast<uint16_t>(c - 8);
+    c -= 8;
   }
   for (; c >= 1; --c)
-    if (cols[c] != ' ') return c;
-  return 0;
+    if (cols[c] != ' ') return LineCol(c);
+  return LineCol(0);
 }
 
-uint16_t BufferToText(const Engine& e, uint16_t col) {
-  uint16_t p = e.CurLineStart;
-  for (uint16_t c = 1; c < col && c <= kLineTail; ++c)
-    if (e.Line[c] != 0x00) ++p;
+TextPos BufferToText(const Engine& e, LineCol col) {
+  TextPos p = e.CurLineStart;
+  for (LineCol c(1); c < col && c <= kLineTail; ++c)
+    if (e.LineAt(c) != 0x00) ++p;
   return p;
 }
 
-uint16_t CursorTextPos(const Engine& e) {
-  uint16_t end = ContentEnd(e);
+TextPos CursorTextPos(const Engine& e) {
+  const LineCol end = ContentEnd(e);
   return BufferToText(e, e.CursorPtr < end ? e.CursorPtr : end);
 }
 

@@ -11,7 +11,7 @@
 namespace norvile {
 namespace {
 
-bool IsBufferPos(uint16_t v) { return v != kBeforeLine && v != kAfterLine; }
+bool IsBufferPos(LineCol v) { return v != kBeforeLine && v != kAfterLine; }
 
 // Marks rows from row on as pending, as the display's RequestRepaint does:
 // the store knows which rows show the line otherwise now, not how they are
@@ -41,23 +41,23 @@ bool HasLineCodes(const uint8_t* bytes, size_t n) {
 // Most lines hold no TAB, NUL or LF, fit the buffer and end with CR:
 // they are copied as they stand. Gives false for any other line.
 bool LoadPlainLine(Engine& e) {
-  const uint16_t start = e.CurLineStart, end = e.d.TextEnd;
+  const TextPos start = e.CurLineStart, end = e.TextEnd;
   if (start >= end) return false;
   const size_t room = std::min<size_t>(end - start, kLineColumns - 1);
-  const uint8_t* text = e.buf + start;
+  const uint8_t* text = e.buf + start.value();
   const void* cr = std::memchr(text, 0x0D, room);
   if (!cr) return false;
   const size_t n = static_cast<const uint8_t*>(cr) - text;  // bytes before the CR
   if (HasLineCodes(text, n)) return false;
   // A block bound in the line or at its CR is found by the full load.
-  const uint16_t cr_pos = static_cast<uint16_t>(start + n);
-  for (uint16_t v : {e.d.BlockBegin, e.d.BlockEnd})
+  const TextPos cr_pos = start + static_cast<int>(n);
+  for (TextPos v : {e.BlockBegin, e.BlockEnd})
     if (v >= start && v <= cr_pos) return false;
   std::memcpy(e.Line + 1, text, n);
   std::memset(e.Line + 1 + n, ' ', kLineColumns - n);  // the CR loads as a blank
   e.LoadedLineLength = static_cast<uint16_t>(n + 1);
-  e.LineBlockBegin = e.d.BlockBegin > cr_pos ? kAfterLine : kBeforeLine;
-  e.LineBlockEnd = e.d.BlockEnd > cr_pos ? kAfterLine : kBeforeLine;
+  e.LineBlockBegin = e.BlockBegin > cr_pos ? kAfterLine : kBeforeLine;
+  e.LineBlockEnd = e.BlockEnd > cr_pos ? kAfterLine : kBeforeLine;
   return true;
 }
 
@@ -72,7 +72,7 @@ void RememberLoadedLine(Engine& e) {
 // goes at least to its end. A line as it was loaded is not written back;
 // nor is a line too long for the line buffer, whose change (which the
 // commands refuse beforehand) is taken back. True when the store ends here.
-bool StoreEndsForUnixLine(Engine& e, uint16_t& end_col) {
+bool StoreEndsForUnixLine(Engine& e, LineCol& end_col) {
   // The cursor row showed the line buffer, where the text's row shows the
   // bare LF as J, or more of a long line: it is drawn again from the text.
   if (e.LineEndsInLf || e.LineTooLong) RowsChangedFrom(e, e.CursorRow);
@@ -86,7 +86,7 @@ bool StoreEndsForUnixLine(Engine& e, uint16_t& end_col) {
   }
   // A bound marked in the line is held as a column: it goes to the text
   // position that a store would give it.
-  for (const auto& [col, pos] : {std::pair{e.LineBlockBegin, &e.d.BlockBegin}, {e.LineBlockEnd, &e.d.BlockEnd}})
+  for (const auto& [col, pos] : {std::pair{e.LineBlockBegin, &e.BlockBegin}, {e.LineBlockEnd, &e.BlockEnd}})
     if (IsBufferPos(col)) *pos = BufferToText(e, col < e.LoadedEndCol ? col : e.LoadedEndCol);
   StoreUnchangedLine(e);
   return true;
@@ -104,26 +104,26 @@ bool ReadLine(Engine& e, bool& shown_otherwise) {
   shown_otherwise = false;
   if (LoadPlainLine(e)) {
     if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
-    e.LineEndCol = e.LoadedLineLength;
+    e.LineEndCol = LineCol(e.LoadedLineLength);
     RememberLoadedLine(e);
     return true;
   }
   int room = kLineColumns;
-  uint16_t col = 1;
-  uint16_t p = e.CurLineStart;
+  LineCol col(1);
+  TextPos p = e.CurLineStart;
   bool too_long = false;
-  e.LineEndCol = 0;
+  e.LineEndCol = LineCol(0);
   auto put = [&](uint8_t b) {
-    e.Line[col++] = b;
+    e.LineAt(col++) = b;
     if (--room == 0) too_long = true;
   };
-  while (p < e.d.TextEnd && !too_long) {
+  while (p < e.TextEnd && !too_long) {
     const uint8_t b = e.at(p);
-    if (p == e.d.BlockBegin) {
+    if (p == e.BlockBegin) {
       e.LineBlockBegin = col;
       e.LineBlockFlags |= 1;
     }
-    if (p == e.d.BlockEnd) {
+    if (p == e.BlockEnd) {
       e.LineBlockEnd = col;
       e.LineBlockFlags |= 2;
     }
@@ -147,7 +147,7 @@ bool ReadLine(Engine& e, bool& shown_otherwise) {
     put(b);
     ++e.LoadedLineLength;
     if (b == 0x09)
-      for (uint16_t i = FillersAfterTab(static_cast<uint16_t>(col - 1)); i > 0 && !too_long; --i) put(0x00);
+      for (int i = FillersAfterTab(col - 1); i > 0 && !too_long; --i) put(0x00);
     ++p;
   }
   if (too_long) {
@@ -156,21 +156,21 @@ bool ReadLine(Engine& e, bool& shown_otherwise) {
     // Never broken behind the user's back: shown as far as the line
     // buffer goes, and left alone (the commands that change it refuse).
     e.LineEndsInLf = false;
-    e.LineEndCol = kLineColumns;
+    e.LineEndCol = kLastLineColumn;
   }
   // p is behind the byte that ended the line. A bound behind the line's
   // CR (on its LF, or on a byte that a CR without LF hides) lies after the
   // line: the block takes in the CR, or begins after it, as the row drawn
   // from the text shows.
-  if (e.LineEndCol == 0) e.LineEndCol = col;
-  if (e.d.BlockEnd >= p) e.LineBlockEnd = kAfterLine;
-  if (e.d.BlockBegin >= p) e.LineBlockBegin = kAfterLine;
-  while (col <= kLineColumns) e.Line[col++] = ' ';
+  if (e.LineEndCol == LineCol(0)) e.LineEndCol = col;
+  if (e.BlockEnd >= p) e.LineBlockEnd = kAfterLine;
+  if (e.BlockBegin >= p) e.LineBlockBegin = kAfterLine;
+  while (col <= kLastLineColumn) e.LineAt(col++) = ' ';
   // The cursor row shows the line as it will be stored, without trailing
   // blanks: a block bound among them or on the CR behind them is drawn at
   // the line's end, where the row drawn from the text has it further on.
-  const uint16_t end = ContentEnd(e);
-  for (uint16_t bound : {e.LineBlockBegin, e.LineBlockEnd})
+  const LineCol end = ContentEnd(e);
+  for (LineCol bound : {e.LineBlockBegin, e.LineBlockEnd})
     if (bound != kAfterLine && bound > end) shown_otherwise = true;
   RememberLoadedLine(e);
   return true;
@@ -180,27 +180,27 @@ void StoreUnchangedLine(Engine& e) { e.LineState &= static_cast<uint8_t>(~(kLine
 
 bool PlainBytes(const uint8_t* with, uint8_t r) { return !HasLineCodes(with, r); }
 
-bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, uint8_t r) {
+bool CanReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, uint8_t r) {
   constexpr uint8_t kAsText = kLineLoaded | kLineAsText;
   // Unix text mode keeps what it loaded to compare: the line is stored.
   if ((e.LineState & kAsText) != kAsText || e.Opt(OptUnixText)) return false;
   // Such a line was copied as it stands (LoadPlainLine): the bytes before
   // its CR are columns 1 on, and no block bound lies in it. The changed
   // line must still be one that a load copies so.
-  const uint16_t start = e.CurLineStart;
+  const TextPos start = e.CurLineStart;
   const int n = e.LoadedLineLength - 1;  // bytes before the CR
-  return p >= start && end <= start + n && n + r - (end - p) <= kLineColumns - 2;
+  return p >= start && end - start <= n && n + r - (end - p) <= kLineColumns - 2;
 }
 
-void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r) {
-  const uint16_t start = e.CurLineStart;
+void ReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, const uint8_t* with, uint8_t r) {
+  const TextPos start = e.CurLineStart;
   const int n = e.LoadedLineLength - 1;
   const int d = r - (end - p);
   // Should the text have no room, it is left as a store would leave it.
   StoreUnchangedLine(e);
   ReplaceText(e, p, static_cast<uint16_t>(end - p), with, r);
   uint8_t* at = e.Line + 1 + (p - start);
-  if (d != 0) std::memmove(at + r, at + (end - p), static_cast<size_t>(start + n - end));
+  if (d != 0) std::memmove(at + r, at + (end - p), static_cast<size_t>(n - (end - start)));
   std::memcpy(at, with, r);
   if (d < 0) std::memset(e.Line + 1 + n + d, ' ', static_cast<size_t>(-d));
   e.LoadedLineLength = static_cast<uint16_t>(n + d + 1);
@@ -210,27 +210,29 @@ void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* 
 
 void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }
 
-void StoreLineTo(Engine& e, uint16_t end_col) {
+void StoreLineTo(Engine& e, LineCol end_col) {
   if (!(e.LineState & kLineLoaded)) return;
   // The line goes back where it was loaded from, in front of the final CR LF.
-  if (e.CurLineStart < e.d.TextBase || e.CurLineStart + e.LoadedLineLength > e.d.TextEnd) RefuseChange(e);
+  if (e.CurLineStart < e.TextBase() || e.CurLineStart.value() + e.LoadedLineLength > e.TextEnd.value()) RefuseChange(e);
   if (e.Opt(OptUnixText) && StoreEndsForUnixLine(e, end_col)) return;
-  if (end_col < 1) end_col = 1;
+  if (end_col < LineCol(1)) end_col = LineCol(1);
   if (end_col > kLineTail) end_col = kLineTail;
   // In Unix text mode a line that a bare LF ended keeps it, without a CR.
   const uint16_t cr = e.Opt(OptUnixText) && e.LineEndsInLf ? 0 : 1;
-  for (uint16_t* v : {&e.LineBlockBegin, &e.LineBlockEnd})
+  for (LineCol* v : {&e.LineBlockBegin, &e.LineBlockEnd})
     if (IsBufferPos(*v) && *v > end_col) *v = end_col;
-  const uint16_t start = e.CurLineStart;
-  uint8_t bytes[kLineTail];  // the line as the text holds it, CR included
+  const TextPos start = e.CurLineStart;
+  // The columns before col; as many bytes where no filler is among them.
+  const auto before = [](LineCol col) { return col - LineCol(1); };
+  uint8_t bytes[kLineTail.value()];  // the line as the text holds it, CR included
   // A line without NUL, TAB, CR or LF is stored as it stands.
-  if (!HasLineCodes(e.Line + 1, end_col - 1u)) {
-    std::memcpy(bytes, e.Line + 1, end_col - 1u);
-    if (cr) bytes[end_col - 1] = 0x0D;
-    ReplaceText(e, start, e.LoadedLineLength, bytes, static_cast<uint16_t>(end_col - 1 + cr));
+  if (!HasLineCodes(e.Line + 1, before(end_col))) {
+    std::memcpy(bytes, e.Line + 1, before(end_col));
+    if (cr) bytes[before(end_col)] = 0x0D;
+    ReplaceText(e, start, e.LoadedLineLength, bytes, static_cast<uint16_t>(before(end_col) + cr));
     e.LineState &= static_cast<uint8_t>(~kLineLoaded);
-    if (IsBufferPos(e.LineBlockBegin)) e.d.BlockBegin = static_cast<uint16_t>(start + e.LineBlockBegin - 1);
-    if (IsBufferPos(e.LineBlockEnd)) e.d.BlockEnd = static_cast<uint16_t>(start + e.LineBlockEnd - 1);
+    if (IsBufferPos(e.LineBlockBegin)) e.BlockBegin = start + before(e.LineBlockBegin);
+    if (IsBufferPos(e.LineBlockEnd)) e.BlockEnd = start + before(e.LineBlockEnd);
     return;
   }
   uint16_t length = 0;
@@ -239,11 +241,11 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   bool line_ends_typed = false;
   // Where the block's bounds go, as counts of bytes from the line's start.
   std::optional<uint16_t> begin_at, end_at;
-  for (uint16_t c = 1; c <= end_col; ++c) {
+  for (LineCol c(1); c <= end_col; ++c) {
     if (c == e.LineBlockBegin) begin_at = length;
     if (c == e.LineBlockEnd) end_at = length;
     if (c == end_col && !cr) break;
-    uint8_t b = e.Line[c];
+    uint8_t b = e.LineAt(c);
     if (c == end_col && b == 0x00) b = ' ';  // the last column always counts
     if (b == 0x09) {
       fillers_left = FillersAfterTab(c);
@@ -261,8 +263,8 @@ void StoreLineTo(Engine& e, uint16_t end_col) {
   if (cr) bytes[length - 1] = 0x0D;
   ReplaceText(e, start, e.LoadedLineLength, bytes, length);
   e.LineState &= static_cast<uint8_t>(~kLineLoaded);
-  if (begin_at) e.d.BlockBegin = static_cast<uint16_t>(start + *begin_at);
-  if (end_at) e.d.BlockEnd = static_cast<uint16_t>(start + *end_at);
+  if (begin_at) e.BlockBegin = start + *begin_at;
+  if (end_at) e.BlockEnd = start + *end_at;
   // A CR or LF typed with ^P ends a line in the text once it is stored:
   // the rows below no longer show the lines they showed.
   if (line_ends_typed) RowsChangedFrom(e, 1);

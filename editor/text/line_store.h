@@ -10,9 +10,9 @@
 
 namespace norvile {
 
-constexpr int kLastContentColumn = 248;
-constexpr int kTooLongColumn = 249;
-constexpr int kForcedBreakColumn = 243;
+constexpr LineCol kLastContentColumn{248};
+constexpr LineCol kTooLongColumn{249};
+constexpr LineCol kForcedBreakColumn{243};
 
 // Reads the line at CurLineStart into the line buffer. Gives false for a
 // line too long for it that is to be broken (not in Unix text mode): the
@@ -29,12 +29,12 @@ void StoreUnchangedLine(Engine& e);
 // load copies as it stands: with holds no tab, NUL, CR or LF (PlainBytes),
 // and the line is not too long then.
 bool PlainBytes(const uint8_t* with, uint8_t r);
-bool CanReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, uint8_t r);
-void ReplaceInUnchangedLine(Engine& e, uint16_t p, uint16_t end, const uint8_t* with, uint8_t r);
+bool CanReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, uint8_t r);
+void ReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, const uint8_t* with, uint8_t r);
 // Writes the line buffer back in place of the line it was loaded from,
 // up to column end_col; the rows that show it otherwise now are marked
 // for repainting.
 void StoreLine(Engine& e);
-void StoreLineTo(Engine& e, uint16_t end_col);
+void StoreLineTo(Engine& e, LineCol end_col);
 
 }  // namespace norvile

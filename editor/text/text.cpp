@@ -7,31 +7,39 @@
 
 namespace norvile {
 
-bool NextLine(Engine& e, uint16_t p, uint16_t& next) {
-  const uint16_t end = e.d.TextEnd;
+bool NextLine(Engine& e, TextPos p, TextPos& next) {
+  const TextPos end = e.TextEnd;
   if (p >= end) return false;
-  const void* lf = std::memchr(e.buf + p, 0x0A, end - p);
+  const void* lf = std::memchr(e.buf + p.value(), 0x0A, static_cast<size_t>(end - p));
   if (!lf) return false;
-  next = static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1);
+  next = TextPos(static_cast<int>(static_cast<const uint8_t*>(lf) - e.buf + 1));
   return true;
 }
 
-bool PreviousLine(Engine& e, uint16_t p, uint16_t& prev) {
-  const uint16_t base = e.d.TextBase;
+namespace {
+
+// The position behind the last LF in base..before (exclusive), base for none.
+TextPos BehindLastLf(const Engine& e, TextPos base, TextPos before) {
+  const void* lf = memrchr(e.buf + base.value(), 0x0A, static_cast<size_t>(before - base));
+  return lf ? TextPos(static_cast<int>(static_cast<const uint8_t*>(lf) - e.buf + 1)) : base;
+}
+
+}  // namespace
+
+bool PreviousLine(Engine& e, TextPos p, TextPos& prev) {
+  const TextPos base = e.TextBase();
   if (p <= base) return false;
   // The LF before p's own (at p - 1) ends the line before. An LF at base
   // itself ends a first line of its own (a bare LF): it counts, as it does
   // for every other line walk, so that the window's count of rows agrees.
-  const void* lf = memrchr(e.buf + base, 0x0A, static_cast<size_t>(p - 1 - base));
-  prev = lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
+  prev = BehindLastLf(e, base, p - 1);
   return true;
 }
 
-uint16_t LineStartOf(Engine& e, uint16_t p) {
-  const uint16_t base = e.d.TextBase;
+TextPos LineStartOf(Engine& e, TextPos p) {
+  const TextPos base = e.TextBase();
   if (p <= base) return base;
-  const void* lf = memrchr(e.buf + base, 0x0A, static_cast<size_t>(p - base));
-  return lf ? static_cast<uint16_t>(static_cast<const uint8_t*>(lf) - e.buf + 1) : base;
+  return BehindLastLf(e, base, p);
 }
 
 void TellUser(Engine& e, TextNotice notice, uint16_t free_bytes) {
@@ -53,9 +61,9 @@ namespace {
 // The positions that follow every change of the text's length.
 template <class F>
 void ForEachTracked(Engine& e, F f) {
-  f(e.d.BlockBegin);
-  f(e.d.BlockEnd);
-  for (uint16_t& m : e.Marker) f(m);
+  f(e.BlockBegin);
+  f(e.BlockEnd);
+  for (TextPos& m : e.Marker) f(m);
   f(e.WindowTopLine);
   f(e.CurLineStart);
   f(e.PrevLineStart);
@@ -66,7 +74,7 @@ void ForEachTracked(Engine& e, F f) {
 }
 
 // The tracked positions that are line starts.
-std::array<uint16_t*, 4> LineStarts(Engine& e) {
+std::array<TextPos*, 4> LineStarts(Engine& e) {
   return {&e.WindowTopLine, &e.CurLineStart, &e.PrevLineStart, &e.Prev2LineStart};
 }
 
@@ -76,10 +84,10 @@ void PutWord(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-void ShiftErrorList(Engine& e, uint16_t pos, int32_t n) {
+void ShiftErrorList(Engine& e, TextPos pos, int32_t n) {
   uint8_t* entry = e.d.ErrorListPtr;
   if (!entry || entry[0] != 1) return;
-  const int32_t r = pos - e.d.TextBase;
+  const int32_t r = e.ToHost(pos);  // the host counts the list's positions
   for (;;) {
     int32_t at = GetWord(entry + 1);
     if (at > r) {
@@ -102,12 +110,12 @@ std::vector<uint8_t>& RemovedCopy() {
 }  // namespace
 
 [[noreturn]] void RefuseChange(Engine& e) {
-  const uint16_t base = e.d.TextBase, last = static_cast<uint16_t>(e.d.TextEnd - 1);
-  const uint16_t line = e.CurLineStart;
-  ForEachTracked(e, [&](uint16_t& t) { t = std::clamp(t, base, last); });
-  for (uint16_t* t : LineStarts(e)) *t = LineStartOf(e, *t);
+  const TextPos base = e.TextBase(), last = e.TextEnd - 1;
+  const TextPos line = e.CurLineStart;
+  ForEachTracked(e, [&](TextPos& t) { t = std::clamp(t, base, last); });
+  for (TextPos* t : LineStarts(e)) *t = LineStartOf(e, *t);
   // A line buffer that came from no line of the text is not written back.
-  if (e.CurLineStart != line || line + e.LoadedLineLength > e.d.TextEnd)
+  if (e.CurLineStart != line || line + e.LoadedLineLength > e.TextEnd)
     e.LineState &= static_cast<uint8_t>(~kLineLoaded);
   e.RepaintFromRow = 1;
   TellUser(e, TextNotice::kRefusedChange);
@@ -118,82 +126,82 @@ namespace {
 
 // The change of length: the bytes behind the replaced ones (the final LF
 // with them) move, and the tracked positions and the error list follow.
-void MoveTail(Engine& e, uint8_t* text, uint16_t pos, uint16_t removed, uint16_t inserted) {
-  const uint16_t end = e.d.TextEnd;
+void MoveTail(Engine& e, uint8_t* text, TextPos pos, uint16_t removed, uint16_t inserted) {
+  const TextPos end = e.TextEnd;
   const int32_t n = static_cast<int32_t>(inserted) - removed;
-  std::memmove(text + pos + inserted, text + pos + removed, static_cast<size_t>(end - (pos + removed) + 1));
-  e.d.TextEnd = static_cast<uint16_t>(end + n);
-  ForEachTracked(e, [&](uint16_t& t) {
+  uint8_t* at = text + pos.value();
+  std::memmove(at + inserted, at + removed, static_cast<size_t>(end - pos - removed + 1));
+  e.TextEnd = end + n;
+  ForEachTracked(e, [&](TextPos& t) {
     if (t > pos) {
       // A position inside a removed stretch goes to its start.
-      int32_t v = t + n;
-      t = static_cast<uint16_t>(v < pos ? pos : v);
+      t = t - pos < -n ? pos : t + n;
     }
   });
   ShiftErrorList(e, pos, n);
 }
 
-void TellObserver(Engine& e, uint16_t pos, uint16_t removed, uint16_t inserted) {
+void TellObserver(Engine& e, TextPos pos, uint16_t removed, uint16_t inserted) {
   const TextChange change{pos, RemovedCopy().data(), removed, inserted};
   e.Hooks.observer(e.Hooks.observer_context, e, change);
 }
 
 }  // namespace
 
-void ReplaceText(Engine& e, uint16_t pos, uint16_t removed, const uint8_t* with, uint16_t inserted) {
+void ReplaceText(Engine& e, TextPos pos, uint16_t removed, const uint8_t* with, uint16_t inserted) {
   if (removed == 0 && inserted == 0) return;
-  const uint16_t end = e.d.TextEnd;
+  // The checks in plain numbers: pos + removed may pass the 16 bits.
+  const int at = pos.value(), end = e.TextEnd.value();
   const int32_t n = static_cast<int32_t>(inserted) - removed;
   // The final LF is never replaced, and the final CR only by a CR (as a
   // stored last line writes its own over it); the length changes only in
   // front of the final CR LF.
-  const bool takes_cr = pos + removed == end && (!with || inserted == 0 || with[inserted - 1] != 0x0D);
-  if (pos < e.d.TextBase || pos + removed > end || takes_cr || (n > 0 && pos >= end) || (n < 0 && pos - n >= end))
+  const bool takes_cr = at + removed == end && (!with || inserted == 0 || with[inserted - 1] != 0x0D);
+  if (pos < e.TextBase() || at + removed > end || takes_cr || (n > 0 && at >= end) || (n < 0 && at - n >= end))
     RefuseChange(e);
   const uint32_t new_end = static_cast<uint32_t>(end) + static_cast<uint32_t>(n);
-  if (n > 0 && (new_end > 0xFFFF || new_end > e.d.TextLimit)) OutOfSpace(e);
+  if (n > 0 && (new_end > 0xFFFF || new_end > e.TextLimit.value())) OutOfSpace(e);
   uint8_t* text = TextWriter::Text(e);
   const bool observed = e.Hooks.observer != nullptr;
-  if (observed) RemovedCopy().assign(text + pos, text + pos + removed);
+  if (observed) RemovedCopy().assign(text + at, text + at + removed);
   if (n != 0) MoveTail(e, text, pos, removed, inserted);
-  if (with) std::memcpy(text + pos, with, inserted);
+  if (with) std::memcpy(text + at, with, inserted);
   // A line start that lay inside removed bytes, or behind bytes that are
   // no longer an LF, becomes the start of the line that now holds its
   // position, so that it stays a line start. Only those from pos to the
   // end of the new bytes can be such: the others kept the byte before them.
-  for (uint16_t* t : LineStarts(e))
-    if (static_cast<uint32_t>(*t) - pos <= inserted && *t > e.d.TextBase && text[*t - 1] != 0x0A)
-      *t = LineStartOf(e, *t);
+  for (TextPos* t : LineStarts(e))
+    if (*t >= pos && *t - pos <= inserted && *t > e.TextBase() && e.at(*t - 1) != 0x0A) *t = LineStartOf(e, *t);
   if (observed) TellObserver(e, pos, removed, inserted);
   if (n > 0) {
-    const uint16_t free_bytes = static_cast<uint16_t>(e.d.TextLimit - new_end);
+    const uint16_t free_bytes = static_cast<uint16_t>(e.TextLimit.value() - new_end);
     if (free_bytes < kLowSpaceMargin) TellUser(e, TextNotice::kLowSpace, free_bytes);
   }
 }
 
-void ShiftText(Engine& e, uint16_t pos, int32_t n) {
+void ShiftText(Engine& e, TextPos pos, int32_t n) {
   if (n > 0)
     ReplaceText(e, pos, 0, nullptr, static_cast<uint16_t>(n));
   else
     ReplaceText(e, pos, static_cast<uint16_t>(-n), nullptr, 0);
 }
 
-uint16_t InsertLineBreak(Engine& e, uint16_t p) {
+TextPos InsertLineBreak(Engine& e, TextPos p) {
   static constexpr uint8_t kCrLf[] = {0x0D, 0x0A};
   ReplaceText(e, p, 0, kCrLf, 2);
-  return static_cast<uint16_t>(p + 1);
+  return p + 1;
 }
 
 void AddClosingCrLf(Engine& e) {
-  uint8_t* text = TextWriter::Text(e);
-  text[e.d.TextEnd] = 0x0D;
-  text[e.d.TextEnd + 1] = 0x0A;
-  ++e.d.TextEnd;
+  uint8_t* text = TextWriter::Text(e) + e.TextEnd.value();
+  text[0] = 0x0D;
+  text[1] = 0x0A;
+  ++e.TextEnd;
 }
 
 void DropClosingCrLf(Engine& e) {
-  --e.d.TextEnd;
-  TextWriter::Text(e)[e.d.TextEnd] = 0x1A;
+  --e.TextEnd;
+  TextWriter::Text(e)[e.TextEnd.value()] = 0x1A;
 }
 
 }  // namespace norvile

@@ -13,9 +13,9 @@ namespace norvile {
 constexpr uint16_t kLowSpaceMargin = 500;
 
 // Give false ("none") when there is no such line.
-bool NextLine(Engine& e, uint16_t p, uint16_t& next);
-bool PreviousLine(Engine& e, uint16_t p, uint16_t& prev);
-uint16_t LineStartOf(Engine& e, uint16_t p);
+bool NextLine(Engine& e, TextPos p, TextPos& next);
+bool PreviousLine(Engine& e, TextPos p, TextPos& prev);
+TextPos LineStartOf(Engine& e, TextPos p);
 
 // Replaces the removed bytes at pos by the inserted bytes of with (which
 // must not lie in the text; null leaves the opened bytes holding what
@@ -26,12 +26,12 @@ uint16_t LineStartOf(Engine& e, uint16_t p);
 // space" when the text would not fit, and refuses (RefuseChange) a change
 // of length that would reach the final CR LF, and one that replaces its LF
 // or its CR by anything but a CR.
-void ReplaceText(Engine& e, uint16_t pos, uint16_t removed, const uint8_t* with, uint16_t inserted);
+void ReplaceText(Engine& e, TextPos pos, uint16_t removed, const uint8_t* with, uint16_t inserted);
 // n > 0 opens n bytes at pos (holding what stood there), n < 0 removes -n
 // bytes from pos: ReplaceText without new bytes.
-void ShiftText(Engine& e, uint16_t pos, int32_t n);
+void ShiftText(Engine& e, TextPos pos, int32_t n);
 // Gives p + 1, the LF.
-uint16_t InsertLineBreak(Engine& e, uint16_t p);
+TextPos InsertLineBreak(Engine& e, TextPos p);
 
 // The frame: a CR LF closes the text while it is edited (TextEnd is then
 // its LF); the host's text ends at TextEnd with a ^Z.

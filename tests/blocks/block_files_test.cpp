@@ -151,9 +151,9 @@ TEST(ReadBlock, PositionsBehindMoveOnByWhatWasRead) {
                   "more that is cut");
   ASSERT_EQ(f.Edit("<Down>^K1<Up>^K0" + Right(4) + "^K2^K^Rin.txt<Enter><Esc>"), 1);
   const norvile::Engine& e = f.engine();
-  EXPECT_EQ(e.Marker[0] - e.d.TextBase, 0);
-  EXPECT_EQ(e.Marker[2] - e.d.TextBase, 4);  // at the insertion: stays before it
-  EXPECT_EQ(e.Marker[1] - e.d.TextBase, 12);
+  EXPECT_EQ(e.Marker[0] - e.TextBase(), 0);
+  EXPECT_EQ(e.Marker[2] - e.TextBase(), 4);  // at the insertion: stays before it
+  EXPECT_EQ(e.Marker[1] - e.TextBase(), 12);
 }
 
 struct MissingCase {

@@ -115,7 +115,7 @@ TEST(Markers, FollowTypingInALineAndDeletedText) {
   // behind the line's first byte by three.
   ASSERT_EQ(f.Edit("<Up><End>xyz<Down><Esc>"), 1);
   norvile::Engine& e = f.engine();
-  const int base = e.d.TextBase;
+  const norvile::TextPos base = e.TextBase();
   EXPECT_EQ(e.Marker[0] - base, 0);
   EXPECT_EQ(e.Marker[1] - base, 9);
   EXPECT_EQ(e.Marker[2] - base, 21);

@@ -111,7 +111,7 @@ TEST(Deletes, RestoreShowsTheOldLineAgain) {
   f.rig.Type("^Q^L");
   f.rig.Then([&f] {
     EXPECT_EQ(f.Row(1), "abc");
-    EXPECT_EQ(f.engine().CursorPtr, 4);  // the cursor keeps its column
+    EXPECT_EQ(f.engine().CursorPtr.value(), 4);  // the cursor keeps its column
   });
   ASSERT_EQ(f.Edit("<Esc>"), 1);
 }
@@ -132,21 +132,21 @@ TEST(Deletes, TrackedPositionsFollowDeletedLines) {
   f.desc.d.BlockEnd = 6;    // in the deleted line
   f.rig.Then([&f] {
     norvile::Engine& e = f.engine();
-    e.Marker[0] = static_cast<uint16_t>(e.d.TextBase + 5);   // in the deleted line
-    e.Marker[1] = static_cast<uint16_t>(e.d.TextBase + 10);  // in the line behind
+    e.Marker[0] = e.TextBase() + 5;   // in the deleted line
+    e.Marker[1] = e.TextBase() + 10;  // in the line behind
   });
   f.rig.Type("^X^Y");
   f.rig.Then([&f] {
     norvile::Engine& e = f.engine();
-    EXPECT_EQ(e.Marker[0], e.d.TextBase + 4);
-    EXPECT_EQ(e.Marker[1], e.d.TextBase + 5);
+    EXPECT_EQ(e.Marker[0], e.TextBase() + 4);
+    EXPECT_EQ(e.Marker[1], e.TextBase() + 5);
     EXPECT_EQ(LineIndex(e, e.CurLineStart), 1);
   });
   // Joining: a position in the joined line moves back by the CR LF.
   f.rig.Type("^E^Q^D^T");
   f.rig.Then([&f] {
     norvile::Engine& e = f.engine();
-    EXPECT_EQ(e.Marker[1], e.d.TextBase + 3);
+    EXPECT_EQ(e.Marker[1], e.TextBase() + 3);
   });
   ASSERT_EQ(f.Edit("<Esc>"), 1);
   EXPECT_EQ(f.Text(), "aacc\r\n");

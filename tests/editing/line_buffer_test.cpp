@@ -14,9 +14,9 @@ TEST(LineBuffer, TabsAreSpreadWithFillers) {
   Engine& e = f.engine();
   EXPECT_EQ(f.LineColumns(11), std::string("ab\t\0\0\0\0\0x  ", 11));
   EXPECT_EQ(e.LoadedLineLength, 5);
-  EXPECT_EQ(norvile::ContentEnd(e), 10);
+  EXPECT_EQ(norvile::ContentEnd(e).value(), 10);
   // A filler column maps to the byte after its TAB.
-  EXPECT_EQ(norvile::BufferToText(e, 5), e.d.TextBase + 3);
+  EXPECT_EQ(norvile::BufferToText(e, norvile::LineCol(5)), e.TextBase() + 3);
 }
 
 TEST(LineBuffer, TabAtColumnEightHasNoFiller) {
@@ -60,16 +60,16 @@ TEST(LineBuffer, NulBytesLookLikeFillersAndAreDropped) {
 TEST(LineBuffer, StoringAShorterLineMovesLaterPositionsBack) {
   StartedEngine f("abcdef\r\nxyz\r\n");
   Engine& e = f.engine();
-  e.Marker[0] = static_cast<uint16_t>(e.d.TextBase + 9);
+  e.Marker[0] = e.TextBase() + 9;
   std::memcpy(e.Line + 4, "   ", 3);  // "abc" is left of "abcdef"
   norvile::StoreLine(e);
-  EXPECT_EQ(e.Marker[0], e.d.TextBase + 6);
+  EXPECT_EQ(e.Marker[0], e.TextBase() + 6);
   EXPECT_EQ(f.EngineText(), "abc\r\nxyz\r\n\r\n");
 }
 
 TEST(LineBuffer, StoreLineToKeepsBlanksUpToTheColumn) {
   StartedEngine f("ab\r\n");
-  norvile::StoreLineTo(f.engine(), 6);
+  norvile::StoreLineTo(f.engine(), norvile::LineCol(6));
   EXPECT_EQ(f.EngineText(), "ab   \r\n\r\n");
 }
 

@@ -62,7 +62,7 @@ TEST_P(Moves, LeaveCursorWindowAndScreenRight) {
   EXPECT_EQ(LineIndex(e, e.WindowTopLine), c.top);
   EXPECT_EQ(LineIndex(e, e.CurLineStart), c.line);
   EXPECT_EQ(e.CursorRow, c.row);
-  EXPECT_EQ(e.CursorPtr, c.col);
+  EXPECT_EQ(e.CursorPtr.value(), c.col);
   EXPECT_EQ(e.HScroll, c.hscroll);
   EXPECT_FALSE(e.d.ModifiedFlags & 1) << "a move set the modified flag";
 }
@@ -138,7 +138,7 @@ TEST(Moves, LineDownOntoAShorterLineKeepsTheColumnForTyping) {
   for (int i = 0; i < 29; ++i) rights += "^D";
   f.rig.Type(rights + "^X");
   f.rig.Then([&] {
-    EXPECT_EQ(f.engine().CursorPtr, 30);
+    EXPECT_EQ(f.engine().CursorPtr.value(), 30);
     EXPECT_EQ(f.Row(2), "abcdefghij");
   });
   f.rig.Type("x");
@@ -166,7 +166,7 @@ TEST_P(Words, StopWhereTheNextOrPreviousWordStarts) {
   RunChecked(f, c.keys);
   norvile::Engine& e = f.engine();
   EXPECT_EQ(LineIndex(e, e.CurLineStart), c.line);
-  EXPECT_EQ(e.CursorPtr, c.col);
+  EXPECT_EQ(e.CursorPtr.value(), c.col);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +195,7 @@ TEST(Moves, GoingToATextPositionStaysInsideTheLine) {
   EditorFixture f(text);
   f.desc.d.CursorOffset = 200;
   RunChecked(f, "");
-  EXPECT_LE(f.engine().CursorPtr, 249);
+  EXPECT_LE(f.engine().CursorPtr.value(), 249);
   EXPECT_EQ(LineIndex(f.engine(), f.engine().CurLineStart), 0);
 }
 
@@ -243,7 +243,7 @@ TEST_P(TextPositions, PutTheCursorOnTheByteOrTheLineEnd) {
   f.rig.Then([&] {
     norvile::Engine& e = f.engine();
     EXPECT_EQ(e.CursorRow, c.row);
-    EXPECT_EQ(e.CursorPtr, c.col);
+    EXPECT_EQ(e.CursorPtr.value(), c.col);
     EXPECT_EQ(e.HScroll, 0);
     window_check::ExpectWindowAsRepainted(f, c.keys);
   });
@@ -278,7 +278,7 @@ TEST(Moves, AMoveWhoseLineCannotBeStoredStaysInTheLine) {
   f.rig.Then([&f] {
     norvile::Engine& e = f.engine();
     EXPECT_EQ(LineIndex(e, e.CurLineStart), 0);
-    EXPECT_EQ(e.CursorPtr, 4);
+    EXPECT_EQ(e.CursorPtr.value(), 4);
     EXPECT_EQ(f.Row(1), "xyzabc");
     window_check::ExpectWindowAsRepainted(f, "the failed move");
   });
@@ -292,11 +292,11 @@ TEST(Moves, CursorLeftNeverLeavesColumn1) {
   EditorFixture f(std::string("\0\0x\r\n", 5));
   f.rig.Then([&] {
     norvile::Engine& e = f.engine();
-    ASSERT_EQ(e.CursorPtr, 3);
+    ASSERT_EQ(e.CursorPtr.value(), 3);
     norvile::CursorLeft(e);
-    EXPECT_EQ(e.CursorPtr, 1);
+    EXPECT_EQ(e.CursorPtr.value(), 1);
     norvile::CursorLeft(e);
-    EXPECT_EQ(e.CursorPtr, 1);
+    EXPECT_EQ(e.CursorPtr.value(), 1);
   });
   ASSERT_EQ(f.Edit("<Esc>"), 1);
 }

@@ -14,13 +14,13 @@ using norvile::Engine;
 // An engine started on a text (CR LF appended).
 struct TextFixture : StartedEngine {
   explicit TextFixture(const std::string& text, uint16_t buffer_size = 65504) : StartedEngine(text, buffer_size) {}
-  uint16_t At(int offset) { return static_cast<uint16_t>(engine().d.TextBase + offset); }
+  norvile::TextPos At(int offset) { return engine().TextBase() + offset; }
 };
 
 TEST(LineScans, FindNextPreviousAndStartOfLines) {
   TextFixture f("ab\r\ncd\r\nef\r\n");
   Engine& e = f.engine();
-  uint16_t p = 0;
+  norvile::TextPos p;
   EXPECT_TRUE(norvile::NextLine(e, f.At(0), p));
   EXPECT_EQ(p, f.At(4));
   EXPECT_TRUE(norvile::NextLine(e, f.At(9), p));
@@ -40,7 +40,7 @@ TEST(LineScans, FindNextPreviousAndStartOfLines) {
 TEST(LineScans, PreviousLineCountsBareLfLinesAtTheStart) {
   TextFixture f("\n\nx\r\n");
   Engine& e = f.engine();
-  uint16_t p = 0;
+  norvile::TextPos p;
   EXPECT_TRUE(norvile::PreviousLine(e, f.At(2), p));
   EXPECT_EQ(p, f.At(1));
   EXPECT_TRUE(norvile::PreviousLine(e, f.At(1), p));
@@ -58,7 +58,7 @@ TEST(ShiftText, TrackedPositionsFollowOpeningsAndRemovals) {
   EXPECT_EQ(e.Marker[0], f.At(3));
   EXPECT_EQ(e.Marker[1], f.At(9));
   EXPECT_EQ(e.Marker[2], f.At(2));
-  EXPECT_EQ(e.d.TextEnd, f.At(23));
+  EXPECT_EQ(e.TextEnd, f.At(23));
   norvile::ShiftText(e, f.At(3), -5);
   EXPECT_EQ(f.EngineText(), "0123456789\r\nabc\r\n\r\n");
   EXPECT_EQ(e.Marker[1], f.At(4));
@@ -107,7 +107,7 @@ class FreeSpace : public ::testing::TestWithParam<SpaceCase> {};
 TEST_P(FreeSpace, WarnsBelow500AndRefusesPastTheLimit) {
   TextFixture f("x\r\n");
   Engine& e = f.engine();
-  const int free_now = e.d.TextLimit - e.d.TextEnd;
+  const int free_now = e.TextLimit - e.TextEnd;
   const int n = free_now - GetParam().free_after;
   const std::string before = f.EngineText();
   bool abandoned = false;

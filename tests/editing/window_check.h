@@ -14,9 +14,9 @@
 namespace window_check {
 
 // The line number (from 0) of the line starting at p.
-inline int LineIndex(norvile::Engine& e, uint16_t p) {
+inline int LineIndex(norvile::Engine& e, norvile::TextPos p) {
   int n = 0;
-  for (uint16_t q = e.d.TextBase; q < p; ++q)
+  for (norvile::TextPos q = e.TextBase(); q < p; ++q)
     if (e.at(q) == 0x0A) ++n;
   return n;
 }
@@ -31,8 +31,8 @@ inline void ExpectWindowAsRepainted(EditorFixture& f, const std::string& context
   EXPECT_GE(e.CursorRow, 1);
   EXPECT_LE(e.CursorRow, e.WinLastRow - 1);
   EXPECT_LT(e.CursorCol, e.WinLastCol);
-  EXPECT_EQ(e.HScroll + e.CursorCol + 1, e.CursorPtr);
-  EXPECT_NE(e.Line[e.CursorPtr], 0x00) << "the cursor rests on a tab filler";
+  EXPECT_EQ(e.HScroll + e.CursorCol + 1, e.CursorPtr.value());
+  EXPECT_NE(e.LineAt(e.CursorPtr), 0x00) << "the cursor rests on a tab filler";
   EXPECT_EQ(norvile::LineOfRow(e, e.CursorRow), e.CurLineStart) << "the cursor's line is not on its row";
   uint8_t row = 0, col = 0;
   m.GetCursor(row, col);

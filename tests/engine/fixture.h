@@ -13,6 +13,7 @@
 #include "editor/interface/operations.h"
 #include "editor/interface/setup.h"
 #include "rig.h"
+#include "text_coords_print.h"
 
 // The program's exit keys: F1, Esc, Alt-X, ^K^X, Ctrl-Enter.
 inline constexpr uint8_t kTestExitKeys[] = {2, 0x00, 0x3B, 1, 0x1B, 2, 0x00, 0x2D, 2, 0x0B, 0x18, 1, 0x0A, 0};
@@ -65,7 +66,7 @@ struct EditorFixture {
   // The text while Edit runs (with the CR LF that Edit appends).
   std::string EngineText() {
     norvile::Engine& e = engine();
-    return std::string(reinterpret_cast<const char*>(e.buf + e.d.TextBase), e.d.TextEnd + 1 - e.d.TextBase);
+    return std::string(reinterpret_cast<const char*>(e.buf + e.TextBase().value()), e.TextEnd + 1 - e.TextBase());
   }
   // The current line buffer's columns 1..n as text.
   std::string LineColumns(int n) {

@@ -21,6 +21,8 @@
 namespace {
 
 using norvile::Engine;
+using norvile::LineCol;
+using norvile::TextPos;
 
 struct Input {
   const uint8_t* data;
@@ -36,11 +38,11 @@ struct Input {
 }
 
 // The k-th line start of the text, counted round.
-uint16_t NthLineStart(Engine& e, uint8_t k) {
-  uint16_t p = e.d.TextBase, next;
+TextPos NthLineStart(Engine& e, uint8_t k) {
+  TextPos p = e.TextBase(), next;
   for (int i = 0; i < k; ++i) {
-    if (!norvile::NextLine(e, p, next) || next > e.d.TextEnd)
-      p = e.d.TextBase;
+    if (!norvile::NextLine(e, p, next) || next > e.TextEnd)
+      p = e.TextBase();
     else
       p = next;
   }
@@ -48,14 +50,12 @@ uint16_t NthLineStart(Engine& e, uint8_t k) {
 }
 
 // A position around the text: from two before it to two past its end.
-uint16_t Around(Engine& e, uint8_t b) {
-  const int span = e.d.TextEnd - e.d.TextBase + 5;
-  return static_cast<uint16_t>(e.d.TextBase - 2 + b % span);
+TextPos Around(Engine& e, uint8_t b) {
+  const int span = e.TextEnd - e.TextBase() + 5;
+  return e.TextBase() - 2 + b % span;
 }
 
-uint16_t Inside(Engine& e, uint8_t b) {
-  return static_cast<uint16_t>(e.d.TextBase + b % (e.d.TextEnd - e.d.TextBase + 1));
-}
+TextPos Inside(Engine& e, uint8_t b) { return e.TextBase() + b % (e.TextEnd - e.TextBase() + 1); }
 
 // What LoadLine does above the text layer for a line too long: breaks it
 // and loads again.
@@ -73,7 +73,7 @@ void Step(textbuf::TextBuffer& t, Input& in) {
   const uint8_t op = in.byte();
   switch (op % 10) {
     case 0: {
-      const uint16_t pos = Around(e, in.byte());
+      const TextPos pos = Around(e, in.byte());
       const uint16_t removed = in.byte() % 24;
       const uint16_t inserted = in.byte() % 24;
       uint8_t with[24];
@@ -82,7 +82,7 @@ void Step(textbuf::TextBuffer& t, Input& in) {
       norvile::ReplaceText(e, pos, removed, with, inserted);
       if (removed == 0 && inserted == 0) break;  // nothing asked, wherever
       std::string want = before;
-      want.replace(pos - e.d.TextBase, removed, reinterpret_cast<const char*>(with), inserted);
+      want.replace(pos - e.TextBase(), removed, reinterpret_cast<const char*>(with), inserted);
       if (t.Text() != want) Fail("replacement gave another text");
       break;
     }
@@ -97,18 +97,18 @@ void Step(textbuf::TextBuffer& t, Input& in) {
       // Columns changed as the commands change them, any byte at all.
       const uint8_t n = in.byte() % 8;
       for (int i = 0; i < n; ++i) {
-        const uint8_t col = static_cast<uint8_t>(1 + in.byte() % norvile::kLastContentColumn);
+        const uint8_t col = static_cast<uint8_t>(1 + in.byte() % norvile::kLastContentColumn.value());
         e.Line[col] = in.byte();
       }
       e.LineState &= static_cast<uint8_t>(~norvile::kLineAsText);
       break;
     }
-    case 5: norvile::StoreLineTo(e, in.byte()); break;
+    case 5: norvile::StoreLineTo(e, LineCol(in.byte())); break;
     case 6: norvile::StoreLine(e); break;
     case 7: {
-      const uint16_t start = e.CurLineStart;
-      const uint16_t p = static_cast<uint16_t>(start + in.byte() % 32);
-      const uint16_t end = static_cast<uint16_t>(p + in.byte() % 8);
+      const TextPos start = e.CurLineStart;
+      const TextPos p = start + in.byte() % 32;
+      const TextPos end = p + in.byte() % 8;
       const uint8_t r = in.byte() % 8;
       uint8_t with[8];
       for (int i = 0; i < r; ++i) with[i] = in.byte();
@@ -118,8 +118,8 @@ void Step(textbuf::TextBuffer& t, Input& in) {
     }
     case 8: {
       const uint8_t which = in.byte() % 8, b = in.byte();
-      uint16_t* anywhere[] = {&e.d.BlockBegin, &e.d.BlockEnd, &e.Marker[0], &e.Marker[3], &e.HeldPosition};
-      uint16_t* starts[] = {&e.WindowTopLine, &e.PrevLineStart, &e.Prev2LineStart};
+      TextPos* anywhere[] = {&e.BlockBegin, &e.BlockEnd, &e.Marker[0], &e.Marker[3], &e.HeldPosition};
+      TextPos* starts[] = {&e.WindowTopLine, &e.PrevLineStart, &e.Prev2LineStart};
       if (which < 5)
         *anywhere[which] = Inside(e, b);
       else
@@ -128,8 +128,8 @@ void Step(textbuf::TextBuffer& t, Input& in) {
     }
     case 9: {
       // Block bounds held as columns of the loaded line.
-      e.LineBlockBegin = in.byte();
-      e.LineBlockEnd = in.byte();
+      e.LineBlockBegin = LineCol(in.byte());
+      e.LineBlockEnd = LineCol(in.byte());
       e.LineBlockFlags = 3;
       break;
     }
@@ -138,17 +138,17 @@ void Step(textbuf::TextBuffer& t, Input& in) {
 
 void Check(textbuf::TextBuffer& t, std::string& copy, bool observed) {
   Engine& e = t.engine();
-  const uint16_t lo = e.d.TextBase, hi = e.d.TextEnd;
-  if (hi <= lo || e.at(static_cast<uint16_t>(hi - 1)) != 0x0D || e.at(hi) != 0x0A) Fail("text does not end with CR LF");
-  for (uint16_t p : {e.d.BlockBegin, e.d.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3], e.WindowTopLine,
-                     e.CurLineStart, e.PrevLineStart, e.Prev2LineStart, e.HeldPosition})
-    if (p < lo || p > hi) Fail("tracked position outside the text", std::to_string(p));
-  for (uint16_t p : {e.WindowTopLine, e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
-    if (p != lo && e.at(static_cast<uint16_t>(p - 1)) != 0x0A) Fail("line start inside a line", std::to_string(p));
-  if (e.Line[norvile::kLineTail] != 0x0D || e.Line[norvile::kLineTail + 1] != 0x0A) Fail("line buffer's tail");
+  const TextPos lo = e.TextBase(), hi = e.TextEnd;
+  if (hi <= lo || e.at(hi - 1) != 0x0D || e.at(hi) != 0x0A) Fail("text does not end with CR LF");
+  for (TextPos p : {e.BlockBegin, e.BlockEnd, e.Marker[0], e.Marker[1], e.Marker[2], e.Marker[3], e.WindowTopLine,
+                    e.CurLineStart, e.PrevLineStart, e.Prev2LineStart, e.HeldPosition})
+    if (p < lo || p > hi) Fail("tracked position outside the text", std::to_string(p.value()));
+  for (TextPos p : {e.WindowTopLine, e.CurLineStart, e.PrevLineStart, e.Prev2LineStart})
+    if (p != lo && e.at(p - 1) != 0x0A) Fail("line start inside a line", std::to_string(p.value()));
+  if (e.LineAt(norvile::kLineTail) != 0x0D || e.LineAt(norvile::kLineTail + 1) != 0x0A) Fail("line buffer's tail");
   if (!observed) return;
   for (const textbuf::Heard& h : t.heard) {
-    const size_t at = h.pos - lo;
+    const size_t at = static_cast<size_t>(h.pos - lo);
     if (at > copy.size() || copy.compare(at, h.removed.size(), h.removed) != 0) Fail("observer heard other bytes");
     copy.replace(at, h.removed.size(), h.inserted);
   }

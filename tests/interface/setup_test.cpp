@@ -98,12 +98,12 @@ TEST(EntryProtocol, EngineSeesAbsolutePositionsAndTheHostRelativeOnes) {
   f.desc.d.BlockBegin = 2;
   f.desc.d.BlockEnd = 5;
   f.rig.Then([&] {
-    const norvile::EditorDescriptor& e = f.engine().d;
-    EXPECT_EQ(e.TextBase, 0x17CD);
-    EXPECT_EQ(e.BlockBegin, 0x17CD + 2);
-    EXPECT_EQ(e.BlockEnd, 0x17CD + 5);
-    EXPECT_EQ(e.TextLimit, 0x17CD + 59410);
-    EXPECT_EQ(e.TextEnd, 0x17CD + 8 + 1);  // with the CR LF the edit appends
+    const norvile::Engine& e = f.engine();
+    EXPECT_EQ(e.d.TextBase, 0x17CD);
+    EXPECT_EQ(e.BlockBegin.value(), 0x17CD + 2);
+    EXPECT_EQ(e.BlockEnd.value(), 0x17CD + 5);
+    EXPECT_EQ(e.TextLimit.value(), 0x17CD + 59410);
+    EXPECT_EQ(e.TextEnd.value(), 0x17CD + 8 + 1);  // with the CR LF the edit appends
   });
   ASSERT_EQ(f.Edit("<Right><Right><Right><Esc>"), 1);
   EXPECT_EQ(f.desc.d.BlockBegin, 2);

@@ -22,7 +22,7 @@ HOST_SIDE = "editor/interface/"
 
 READ_ONLY_STATE = (
     (re.compile(r"^\s*const uint8_t\* buf;"), "the text buffer pointer is const"),
-    (re.compile(r"^\s*uint8_t at\(uint16_t p\) const"), "at() gives a byte, not a reference"),
+    (re.compile(r"^\s*uint8_t at\(TextPos p\) const"), "at() gives a byte, not a reference"),
 )
 WRITER = re.compile(r"\b(TextWriter|WritableText)\b")
 CAST_OF_TEXT = re.compile(r"const_cast\s*<[^>]*>\s*\([^)]*\bbuf\b")

@@ -69,7 +69,7 @@ Outcome RunWithPictures(const Case& c, int frame_every) {
     norvile::Engine& e = f.engine();
     out.text = f.EngineText();
     out.screen = Picture(f.rig.pc());
-    out.text_cursor = norvile::CursorTextPos(e) - e.d.TextBase;
+    out.text_cursor = norvile::CursorTextPos(e) - e.TextBase();
     uint8_t row, col;
     f.rig.pc().GetCursor(row, col);
     out.cursor_row = row;

@@ -32,7 +32,7 @@ Outcome RunUntilWaiting(EditorFixture& f, const std::string& keys) {
   f.rig.Type(keys);
   f.rig.Then([&] {
     norvile::Engine& e = f.engine();
-    out.cursor = norvile::CursorTextPos(e) - e.d.TextBase;
+    out.cursor = norvile::CursorTextPos(e) - e.TextBase();
     out.status = f.Row(0);
     out.text = f.EngineText();
   });

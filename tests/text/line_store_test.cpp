@@ -8,6 +8,7 @@
 #include "case_names.h"
 #include "editor/text/line_store.h"
 #include "text/text_buffer.h"
+#include "text_coords_print.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ TEST_P(LoadAndStore, GiveTheLineBackTidied) {
   TextBuffer t(c.text);
   Engine& e = t.engine();
   if (c.unix_text) e.d.EditOptions |= norvile::OptUnixText;
-  e.Marker[0] = static_cast<uint16_t>(e.d.TextEnd - 1);  // the final CR
+  e.Marker[0] = e.TextEnd - 1;  // the final CR
   bool shown_otherwise;
   ASSERT_TRUE(norvile::ReadLine(e, shown_otherwise));
   norvile::StoreLine(e);
   EXPECT_EQ(t.Text(), c.stored);
-  EXPECT_EQ(e.Marker[0], e.d.TextEnd - 1) << "a position behind the line moves with it";
+  EXPECT_EQ(e.Marker[0], e.TextEnd - 1) << "a position behind the line moves with it";
   EXPECT_FALSE(e.LineState & norvile::kLineLoaded);
   EXPECT_LE(t.heard.size(), 1u) << "one change for the whole line";
 }
@@ -61,11 +62,11 @@ TEST(LineStore, AChangedLineMovesWhatLiesBehindIt) {
   std::memcpy(e.Line + 4, "\tx", 2);  // "one" + TAB + x, the TAB spread to column 9
   std::memset(e.Line + 5, 0, 4);
   e.Line[9] = 'x';
-  e.LineBlockBegin = 9;
+  e.LineBlockBegin = norvile::LineCol(9);
   norvile::StoreLine(e);
   EXPECT_EQ(t.Text(), "one\tx\r\ntwo\r\n\r\n");
   EXPECT_EQ(e.Marker[0], t.At(7));
-  EXPECT_EQ(e.d.BlockBegin, t.At(4)) << "the bound on the x, a column behind the fillers";
+  EXPECT_EQ(e.BlockBegin, t.At(4)) << "the bound on the x, a column behind the fillers";
   ASSERT_EQ(t.heard.size(), 1u);
   EXPECT_EQ(t.heard[0].removed, "one\r");
   EXPECT_EQ(t.heard[0].inserted, "one\tx\r");
@@ -91,7 +92,7 @@ TEST(LineStore, ALineTooLongIsToBeBrokenButInUnixTextMode) {
 TEST(LineStore, AReplacementInAnUnchangedLineChangesTextAndBufferAlike) {
   TextBuffer t("one two three\r\nnext\r\n");
   Engine& e = t.engine();
-  e.d.BlockBegin = e.d.BlockEnd = t.At(21);  // no bound in the line: it loads as it stands
+  e.BlockBegin = e.BlockEnd = t.At(21);  // no bound in the line: it loads as it stands
   bool shown_otherwise;
   ASSERT_TRUE(norvile::ReadLine(e, shown_otherwise));
   const auto* with = reinterpret_cast<const uint8_t*>("2");

@@ -4,6 +4,7 @@
 
 #include "case_names.h"
 #include "text/text_buffer.h"
+#include "text_coords_print.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_P(Space, WarnsBelow500AndRefusesPastTheLimit) {
   TextBuffer t("x\r\n", 0x2000);
   Engine& e = t.engine();
   const int free_after = GetParam().free_after;
-  const std::string with(static_cast<size_t>(e.d.TextLimit - e.d.TextEnd - free_after), 'y');
+  const std::string with(static_cast<size_t>(e.TextLimit - e.TextEnd - free_after), 'y');
   const std::string before = t.Text();
   if (free_after < 0) {
     EXPECT_THROW(t.Replace(0, 0, with), norvile::AbandonCommand);
@@ -164,8 +165,8 @@ TEST(Frame, TheHostsTextEndsWithAControlZ) {
   TextBuffer t("ab\r\n");
   Engine& e = t.engine();
   norvile::DropClosingCrLf(e);
-  EXPECT_EQ(e.d.TextEnd, t.At(4));
-  EXPECT_EQ(e.at(e.d.TextEnd), 0x1A);
+  EXPECT_EQ(e.TextEnd, t.At(4));
+  EXPECT_EQ(e.at(e.TextEnd), 0x1A);
   norvile::AddClosingCrLf(e);
   EXPECT_EQ(t.Text(), "ab\r\n\r\n");
   EXPECT_TRUE(t.heard.empty()) << "the frame is no change of the text";

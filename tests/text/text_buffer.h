@@ -15,7 +15,7 @@
 namespace textbuf {
 
 struct Heard {
-  uint16_t pos;
+  norvile::TextPos pos;
   std::string removed;
   std::string inserted;
 };
@@ -25,19 +25,21 @@ class TextBuffer {
   explicit TextBuffer(std::string_view text, uint16_t buffer_size = 65504) : bytes_(buffer_size) {
     norvile::Engine& e = *new (bytes_.data()) norvile::Engine{};
     e.buf = bytes_.data();
-    e.d.TextBase = e.d.TextEnd = norvile::kTextBase;
-    e.d.TextLimit = static_cast<uint16_t>(buffer_size - 1);
-    e.d.BlockBegin = e.d.BlockEnd = norvile::kTextBase;
-    for (uint16_t* p : {&e.CurLineStart, &e.WindowTopLine, &e.PrevLineStart, &e.Prev2LineStart, &e.HeldPosition,
-                        &e.SearchRangeBegin, &e.SearchRangeEnd, &e.Marker[0], &e.Marker[1], &e.Marker[2], &e.Marker[3]})
-      *p = norvile::kTextBase;
+    e.d.TextBase = norvile::kTextBase;
+    e.TextEnd = e.TextBase();
+    e.TextLimit = norvile::TextPos(buffer_size - 1);
+    e.BlockBegin = e.BlockEnd = e.TextBase();
+    for (norvile::TextPos* p :
+         {&e.CurLineStart, &e.WindowTopLine, &e.PrevLineStart, &e.Prev2LineStart, &e.HeldPosition, &e.SearchRangeBegin,
+          &e.SearchRangeEnd, &e.Marker[0], &e.Marker[1], &e.Marker[2], &e.Marker[3]})
+      *p = e.TextBase();
     std::memset(e.Line, ' ', sizeof e.Line);
-    e.Line[norvile::kLineTail] = 0x0D;
-    e.Line[norvile::kLineTail + 1] = 0x0A;
-    e.CursorPtr = 1;
+    e.LineAt(norvile::kLineTail) = 0x0D;
+    e.LineAt(norvile::kLineTail + 1) = 0x0A;
+    e.CursorPtr = norvile::LineCol(1);
     e.LoadedLineLength = 1;
     norvile::AddClosingCrLf(e);
-    norvile::ReplaceText(e, e.d.TextBase, 0, reinterpret_cast<const uint8_t*>(text.data()),
+    norvile::ReplaceText(e, e.TextBase(), 0, reinterpret_cast<const uint8_t*>(text.data()),
                          static_cast<uint16_t>(text.size()));
     e.Hooks.notice = [](norvile::Engine& en, norvile::TextNotice n, uint16_t free_bytes) {
       Of(en).notices.push_back({n, free_bytes});
@@ -45,7 +47,7 @@ class TextBuffer {
     e.Hooks.observer = [](void* self, norvile::Engine& en, const norvile::TextChange& c) {
       static_cast<TextBuffer*>(self)->heard.push_back(
           {c.pos, std::string(reinterpret_cast<const char*>(c.removed), c.removed_count),
-           std::string(reinterpret_cast<const char*>(en.buf + c.pos), c.inserted_count)});
+           std::string(reinterpret_cast<const char*>(en.buf + c.pos.value()), c.inserted_count)});
     };
     e.Hooks.observer_context = this;
   }
@@ -53,11 +55,11 @@ class TextBuffer {
   TextBuffer& operator=(const TextBuffer&) = delete;
 
   norvile::Engine& engine() { return norvile::EngineOf(bytes_.data()); }
-  uint16_t At(int offset) { return static_cast<uint16_t>(engine().d.TextBase + offset); }
+  norvile::TextPos At(int offset) { return engine().TextBase() + offset; }
   // The text with its closing CR LF.
   std::string Text() {
     const norvile::Engine& e = engine();
-    return std::string(reinterpret_cast<const char*>(e.buf + e.d.TextBase), e.d.TextEnd + 1u - e.d.TextBase);
+    return std::string(reinterpret_cast<const char*>(e.buf + e.TextBase().value()), e.TextEnd + 1 - e.TextBase());
   }
   void Replace(int offset, uint16_t removed, std::string_view with) {
     norvile::ReplaceText(engine(), At(offset), removed, reinterpret_cast<const uint8_t*>(with.data()),
