@@ -5,7 +5,9 @@
 
 namespace norvile {
 
-void ReadBlockFile(Engine& e);   // 46 ^K^R
+// May abandon the command.
+void ReadBlockFile(Engine& e);  // 46 ^K^R
+// May abandon the command.
 void WriteBlockFile(Engine& e);  // 47 ^K^W
 
 }  // namespace norvile

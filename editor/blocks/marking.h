@@ -8,9 +8,11 @@ namespace norvile {
 
 void MarkBlockBegin(Engine& e);  // 35 ^K^B, F7
 void MarkBlockEnd(Engine& e);    // 36 ^K^K, F8
-void MarkWord(Engine& e);        // 37 ^K^T
 void HideShowBlock(Engine& e);   // 38 ^K^H
-void SetMarker0(Engine& e);      // 39 ^K0 to 42 ^K3
+
+// Each may abandon the command.
+void MarkWord(Engine& e);    // 37 ^K^T
+void SetMarker0(Engine& e);  // 39 ^K0 to 42 ^K3
 void SetMarker1(Engine& e);
 void SetMarker2(Engine& e);
 void SetMarker3(Engine& e);

@@ -5,6 +5,7 @@
 
 namespace norvile {
 
+// May abandon the command.
 void PrintBlock(Engine& e);  // 49 ^K^P
 
 }  // namespace norvile

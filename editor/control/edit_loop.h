@@ -10,9 +10,10 @@ namespace norvile {
 // Runs the loop until an exit key or ^K^D; gives the exit code.
 uint16_t EditLoop(Engine& e);
 // The edit's start, before the first step: the text's closing CR LF, the
-// window, the cursor's line.
+// window, the cursor's line. May abandon the command.
 void BeginEdit(Engine& e);
-void LeaveEditor(Engine& e);        // command 50, ^K^D
+void LeaveEditor(Engine& e);  // command 50, ^K^D
+// May abandon the command.
 void InsertControlChar(Engine& e);  // command 62, ^P
 
 }  // namespace norvile

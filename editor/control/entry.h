@@ -16,7 +16,7 @@ uint16_t Edit(EditorDescriptor* host);
 // Takes the descriptor in as Edit does and runs the edit's start, but not
 // the loop: the engine is left as the loop finds it before its first key,
 // for a caller that drives the engine itself (the tests). The descriptor
-// is not handed back.
+// is not handed back. May abandon the command.
 void StartEdit(EditorDescriptor* host);
 
 }  // namespace norvile

@@ -7,6 +7,7 @@
 
 namespace norvile {
 
+// Each may abandon the command.
 void DeleteLine(Engine& e);       // 30 ^Y
 void DeleteToLineEnd(Engine& e);  // 31 ^Q^Y
 void DeleteWord(Engine& e);       // 32 ^T
@@ -14,6 +15,7 @@ void DeleteChar(Engine& e);       // 33 ^G, Del
 void DeleteLeft(Engine& e);       // 34 DEL, Backspace
 void RestoreLine(Engine& e);      // 58 ^Q^L
 // Joins the next line onto the current one at the cursor column.
+// May abandon the command.
 void JoinNextLine(Engine& e);
 
 }  // namespace norvile

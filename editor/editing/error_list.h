@@ -9,7 +9,9 @@ namespace norvile {
 // error number, a byte that links to the next entry.
 constexpr int kErrorEntrySize = 6;
 
+// May abandon the command.
 void PreviousError(Engine& e);  // 19
-void NextError(Engine& e);      // 20
+// May abandon the command.
+void NextError(Engine& e);  // 20
 
 }  // namespace norvile

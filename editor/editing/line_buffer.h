@@ -10,8 +10,9 @@
 
 namespace norvile {
 
-// Gives whether the cursor row must be repainted.
+// Gives whether the cursor row must be repainted. May abandon the command.
 bool LoadLine(Engine& e);
+// May abandon the command.
 void EnsureLineLoaded(Engine& e);
 // For a line loaded as the text has it (kLineAsText) and not changed since:
 // what storing it and loading it again do, without the copying.
@@ -28,6 +29,7 @@ void Retab(Engine& e);
 void ClampLineBlock(Engine& e, LineCol col);
 // Unix text mode: a command that would change a line too long for the
 // line buffer ends here with a message, before anything changes.
+// May abandon the command.
 void RefuseChangeOfLongLine(Engine& e);
 
 }  // namespace norvile

@@ -26,14 +26,18 @@ void PressEsc(Engine& e);
 // " (Y/N)? ", then keys until y or n; writes it upper-cased.
 bool AskYesNo(Engine& e);
 // Edits field on the input line after the caller's prompt; returns on
-// Enter. Exit keys end Edit; ^U abandons the command.
+// Enter. Exit keys end Edit; ^U abandons the command (so it may abandon
+// the command).
 void InputLine(Engine& e, InputField& field);
-// ^U as the first key of an ignored sequence: "*** INTERRUPTED".
+// ^U as the first key of an ignored sequence: "*** INTERRUPTED", and the
+// command abandoned. May abandon the command.
 void InterruptCheck(Engine& e, uint8_t first_key);
-// A message in the error attribute with ". Press <ESC>", then abandon.
+// A message in the error attribute with ". Press <ESC>", then abandons the
+// command.
 [[noreturn]] void FailWith(Engine& e, const char* message);
 // Shows what the text layer tells the user (TextNotice): the text layer
 // reaches it through its notice hook, the commands call it directly.
+// May abandon the command: out of space does.
 void NoticeText(Engine& e, TextNotice notice, uint16_t free_bytes = 0);
 
 }  // namespace norvile

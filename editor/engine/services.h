@@ -10,7 +10,9 @@ namespace norvile {
 
 // Keyboard, reached through the routine slots.
 bool KeyboardAvailable(Engine& e);  // calls IdleFunc every time
-uint8_t KeyboardRead(Engine& e);    // waits; an extended key is 00h, scan code
+// Waits; an extended key is 00h, scan code. May abandon the command: while
+// the edit loop awaits a command's first key, a new window height does.
+uint8_t KeyboardRead(Engine& e);
 
 // File services: true on success.
 bool FileOpenRead(const char* name, uint16_t& handle);

@@ -14,6 +14,7 @@ namespace norvile {
 // match's line moved the text under the match, so that the match must be
 // looked for again. line_loaded: on the way in, whether the line buffer
 // is as the last call left it; on the way out, whether it loaded the line.
+// May abandon the command.
 std::optional<TextPos> ReplaceMatch(Engine& e, TextPos p, TextPos end, TextPos pos, bool& line_loaded);
 
 }  // namespace norvile

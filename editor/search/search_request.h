@@ -25,6 +25,7 @@ enum : uint16_t {
 // OptionsInput names.
 void ParseSearchOptions(Engine& e);
 
+// Each may abandon the command.
 void Find(Engine& e);            // command 59, ^Q^F
 void FindAndReplace(Engine& e);  // command 60, ^Q^A
 void FindNext(Engine& e);        // command 61, ^L

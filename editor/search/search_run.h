@@ -9,6 +9,7 @@
 namespace norvile {
 
 // Runs the request from start and returns to the edit loop.
+// May abandon the command.
 void SearchRun(Engine& e, TextPos start);
 
 // The next match from SearchPos in the request's direction. On a match,

@@ -30,11 +30,13 @@ void StoreUnchangedLine(Engine& e);
 // and the line is not too long then.
 bool PlainBytes(const uint8_t* with, uint8_t r);
 bool CanReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, uint8_t r);
+// May abandon the command.
 void ReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, const uint8_t* with, uint8_t r);
 // Writes the line buffer back in place of the line it was loaded from,
 // up to column end_col; the rows that show it otherwise now are marked
-// for repainting.
+// for repainting. May abandon the command.
 void StoreLine(Engine& e);
+// May abandon the command.
 void StoreLineTo(Engine& e, LineCol end_col);
 
 }  // namespace norvile
