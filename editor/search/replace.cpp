@@ -93,7 +93,22 @@ std::optional<TextPos> ReplaceInLoadedLine(Engine& e, TextPos p, TextPos end) {
 
 }  // namespace
 
-std::optional<TextPos> ReplaceMatch(Engine& e, TextPos p, TextPos end, TextPos pos, bool& line_loaded) {
+void ReplaceHolds::Hold(bool cursor_row) {
+  pc::Pc().HoldFrames(true);
+  HoldCursorRow(e_, cursor_row);
+}
+
+void ReplaceHolds::LetFramesGo() { pc::Pc().HoldFrames(false); }
+
+bool ReplaceHolds::FramesHeld() const { return pc::Pc().FramesHeld(); }
+
+void ReplaceHolds::LetGo() {
+  HoldCursorRow(e_, false);
+  pc::Pc().HoldFrames(false);
+}
+
+std::optional<TextPos> ReplaceMatch(Engine& e, ReplaceHolds& holds, TextPos p, TextPos end, TextPos pos,
+                                    bool& line_loaded) {
   const bool line_unchanged = line_loaded;
   line_loaded = false;
   bool went_to_match = false;
@@ -108,8 +123,7 @@ std::optional<TextPos> ReplaceMatch(Engine& e, TextPos p, TextPos end, TextPos p
     // where the terminal is to show a picture of it: frames are held
     // meanwhile, and the run ends with a full repaint (SearchRun).
     const bool shown = pc::Pc().FrameDue();
-    pc::Pc().HoldFrames(true);
-    HoldCursorRow(e, !shown);
+    holds.Hold(!shown);
     if (!shown && line_unchanged && !(e.SearchOptions & kSearchBackwards)) {
       if (const std::optional<TextPos> next = ReplaceInLoadedLine(e, p, end)) {
         line_loaded = true;
@@ -124,7 +138,7 @@ std::optional<TextPos> ReplaceMatch(Engine& e, TextPos p, TextPos end, TextPos p
     went_to_match = true;
     if (shown) {
       RepaintPending(e);
-      pc::Pc().HoldFrames(false);
+      holds.LetFramesGo();
     }
   }
   // The text now holds the line that is about to change; the line that

@@ -5,12 +5,10 @@
 
 #include "editor/editing/movement.h"
 #include "editor/engine/display.h"
-#include "editor/engine/on_scope_end.h"
 #include "editor/engine/prompts.h"
 #include "editor/search/char_class.h"
 #include "editor/search/replace.h"
 #include "editor/search/search_request.h"
-#include "platform/machine.h"
 
 namespace norvile {
 namespace {
@@ -122,18 +120,14 @@ namespace {
 
 // A replace without questions holds back the pictures of what it did not
 // draw (ReplaceMatch): that is drawn where the run ends.
-void DrawWhatWasLeftOut(Engine& e) {
-  if (pc::Pc().FramesHeld()) FinishRepaint(e);
+void DrawWhatWasLeftOut(Engine& e, const ReplaceHolds& holds) {
+  if (holds.FramesHeld()) FinishRepaint(e);
 }
 
 }  // namespace
 
 void SearchRun(Engine& e, TextPos start) {
-  // Let go on every way out.
-  OnScopeEnd let_go([&e] {
-    HoldCursorRow(e, false);
-    pc::Pc().HoldFrames(false);
-  });
+  ReplaceHolds holds(e);  // let go on every way out
   const uint16_t options = e.SearchOptions;
   const bool backwards = (options & kSearchBackwards) != 0;
   const bool whole_range = (options & (kSearchGlobal | kSearchLocal)) != 0;
@@ -146,7 +140,7 @@ void SearchRun(Engine& e, TextPos start) {
     const TextPos p = e.SearchPos;
     TextPos next = backwards ? p : end;
     if (options & kSearchReplace) {
-      const std::optional<TextPos> after = ReplaceMatch(e, p, end, next, line_loaded);
+      const std::optional<TextPos> after = ReplaceMatch(e, holds, p, end, next, line_loaded);
       if (!after) continue;  // storing its line moved the match: look again
       next = *after;
     }
@@ -154,7 +148,7 @@ void SearchRun(Engine& e, TextPos start) {
     if (whole_range) continue;
     if (--e.SearchCount != 0) continue;
     GoToTextPosition(e, pos);
-    DrawWhatWasLeftOut(e);
+    DrawWhatWasLeftOut(e, holds);
     return;
   }
   // Where the failed attempt started: after the last match forwards, on it
@@ -163,7 +157,7 @@ void SearchRun(Engine& e, TextPos start) {
   if (at < e.TextBase()) at = e.TextBase();
   if (at > e.TextEnd - 1) at = e.TextEnd - 1;
   GoToTextPosition(e, at);
-  DrawWhatWasLeftOut(e);
+  DrawWhatWasLeftOut(e, holds);
   if (whole_range) return;  // running out of matches is how such a request ends
   TakeMessageLine(e, true);
   WriteError(e, "Search string not found");
