@@ -23,19 +23,19 @@ Engine& TakeIn(EditorDescriptor* host) {
   Engine& e = EngineOf(host->BufferSeg);
   e.d = *host;
   e.buf = host->BufferSeg;
-  e.TextEnd = e.FromHost(e.d.TextEnd);
-  e.BlockBegin = e.FromHost(e.d.BlockBegin);
-  e.BlockEnd = e.FromHost(e.d.BlockEnd);
-  e.TextLimit = e.FromHost(e.d.TextLimit);
+  e.TextEnd = e.FromHost(host->TextEnd);
+  e.BlockBegin = e.FromHost(host->BlockBegin);
+  e.BlockEnd = e.FromHost(host->BlockEnd);
+  e.TextLimit = e.FromHost(host->TextLimit);
   return e;
 }
 
 void HandBack(Engine& e, EditorDescriptor* host) {
-  e.d.TextEnd = e.ToHost(e.TextEnd);
-  e.d.BlockBegin = e.ToHost(e.BlockBegin);
-  e.d.BlockEnd = e.ToHost(e.BlockEnd);
-  e.d.TextLimit = e.ToHost(e.TextLimit);
   *host = e.d;
+  host->TextEnd = e.ToHost(e.TextEnd);
+  host->BlockBegin = e.ToHost(e.BlockBegin);
+  host->BlockEnd = e.ToHost(e.BlockEnd);
+  host->TextLimit = e.ToHost(e.TextLimit);
 }
 
 template <class Op>

@@ -86,14 +86,31 @@ struct TextHooks {
 
 // What the host gave: its records as taken in at every entry, the text
 // buffer, and the word delimiters of the installation area.
+// The host's descriptor as the engine keeps it. Its text positions are
+// the host's, counted from the first text byte, and go stale while the
+// engine edits: inside the engine they are TextExtent's and the block's
+// of TextPositions, absolute. So that they cannot be read by mistake,
+// they are hidden here; the entries convert them from and to the host's
+// own descriptor.
+struct EngineDescriptor : EditorDescriptor {
+  EngineDescriptor& operator=(const EditorDescriptor& host) {
+    static_cast<EditorDescriptor&>(*this) = host;
+    return *this;
+  }
+
+ private:
+  using EditorDescriptor::BlockBegin;
+  using EditorDescriptor::BlockEnd;
+  using EditorDescriptor::TextEnd;
+  using EditorDescriptor::TextLimit;
+};
+
 struct HostState {
-  EditorDescriptor d;
+  EngineDescriptor d;
   EditorSetup setup;
   ScreenSetup screen;
   // The text buffer; positions below are offsets into it. Only the text
-  // layer writes it (text.h). The text positions of d are the host's, from
-  // the first text byte: inside the engine they are TextExtent's and the
-  // block's of TextPositions, absolute.
+  // layer writes it (text.h).
   const uint8_t* buf;
   const uint8_t* DelimiterList;
 };

@@ -23,7 +23,7 @@ void ForEachErrorOffset(uint8_t* entry, F f) {
 }  // namespace
 
 DocumentState Capture(const Engine& e) {
-  DocumentState s{e, e, e, e.d.TextEnd, e.d.BlockBegin, e.d.BlockEnd, e.HScroll, {}};
+  DocumentState s{e, e, e, e.TextEnd, e.HScroll, {}};
   ForEachErrorOffset(e.d.ErrorListPtr,
                      [&](const uint8_t* at) { s.error_offsets.push_back(static_cast<uint16_t>(at[0] | at[1] << 8)); });
   return s;
@@ -36,8 +36,6 @@ void Restore(Engine& e, const DocumentState& s) {
   static_cast<LineBufferState&>(e) = s.line;
   static_cast<PositionHistory&>(e) = s.history;
   e.LineState = static_cast<uint8_t>((s.line.LineState & ~kMessageHeld) | held);
-  e.d.BlockBegin = s.block_begin;
-  e.d.BlockEnd = s.block_end;
   e.HScroll = s.hscroll;
   size_t i = 0;
   ForEachErrorOffset(e.d.ErrorListPtr, [&](uint8_t* at) {
@@ -47,7 +45,7 @@ void Restore(Engine& e, const DocumentState& s) {
   });
   // The window keeps its top where it was and follows the cursor from
   // there, in case it has changed its height since.
-  e.StatusLineStart = 0;
+  e.StatusLineStart = TextPos(0);
   e.RedrawFlag = true;
   RequestRepaint(e, 1);
   FollowVertical(e);

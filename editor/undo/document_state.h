@@ -1,6 +1,7 @@
 // What an undo puts back besides the text: the engine's records that make
 // up the document as the user sees it (the positions in the text, the
-// line being edited, the previous places, the block, the window's
+// line being edited, the previous places, the block among the text's
+// positions, the window's
 // sideways place) and the host's error list offsets, which move with the
 // text.
 #pragma once
@@ -17,7 +18,8 @@ struct DocumentState {
   TextPositions positions;
   LineBufferState line;
   PositionHistory history;
-  uint16_t text_end, block_begin, block_end, hscroll;
+  TextPos text_end;
+  uint16_t hscroll;
   std::vector<uint16_t> error_offsets;  // as the error list holds them
 };
 

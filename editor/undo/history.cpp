@@ -71,11 +71,11 @@ size_t History::Bytes() const { return bytes_ + (group_.open ? group_.changes.By
 void History::CommandStarts(Engine& e, Kind kind) {
   Close(e);
   // The host gave the engine another text since: the steps are not its.
-  if (e.d.TextEnd != known_end_ && (!done_.empty() || !redo_.empty() || detour_)) {
+  if (e.TextEnd != known_end_ && (!done_.empty() || !redo_.empty() || detour_)) {
     Clear();
     lost_ = true;
   }
-  known_end_ = e.d.TextEnd;
+  known_end_ = e.TextEnd;
   group_.open = true;
   group_.overflowed = false;
   group_.kind = kind;
@@ -85,9 +85,9 @@ void History::CommandStarts(Engine& e, Kind kind) {
 void History::CommandEnds(Engine& e) { CommandStarts(e, Kind::kBetween); }
 
 void History::Observe(Engine& e, const TextChange& c) {
-  known_end_ = e.d.TextEnd;
+  known_end_ = e.TextEnd;
   if (applying_ || !group_.open || group_.overflowed) return;
-  group_.changes.Add(c, e.buf + c.pos);
+  group_.changes.Add(c, e.buf + c.pos.value());
   if (bytes_ + group_.changes.Bytes() + sizeof(Step) > kHistoryLimit) Trim(group_.changes.Bytes() + sizeof(Step));
 }
 
@@ -229,7 +229,7 @@ History::Outcome History::Undo(Engine& e) {
   if (done_.empty()) return lost_ ? Outcome::kNoLonger : Outcome::kNothing;
   Step s = std::move(done_.back());
   done_.pop_back();
-  if (e.d.TextEnd != s.before.text_end + s.changes.Growth()) {
+  if (e.TextEnd != s.before.text_end + s.changes.Growth()) {
     bytes_ -= s.cost;
     Clear();
     lost_ = true;
@@ -256,7 +256,7 @@ History::Outcome History::Redo(Engine& e) {
   if (redo_.empty()) return Outcome::kNothing;
   Step s = std::move(redo_.back());
   redo_.pop_back();
-  if (e.d.TextEnd != s.before.text_end) {
+  if (e.TextEnd != s.before.text_end) {
     bytes_ -= s.cost;
     Clear();
     lost_ = true;

@@ -36,7 +36,8 @@ class Changes {
 
  private:
   struct Change {
-    uint16_t pos, removed, inserted;
+    TextPos pos;
+    uint16_t removed, inserted;
     uint32_t at;  // in bytes_
   };
   std::vector<Change> list_;
@@ -53,7 +54,7 @@ struct Step {
   std::unique_ptr<DocumentState> after;  // while it can be done again
   Changes changes;
   Kind run = Kind::kNone;  // kTyping or kDeleting while the run goes on
-  uint16_t run_line = 0;
+  TextPos run_line;
   size_t cost = 0;
 };
 
@@ -110,7 +111,7 @@ class History {
   size_t bytes_ = 0;  // held by the steps and the detour
   bool applying_ = false;
   bool lost_ = false;  // older steps were let go
-  uint16_t known_end_ = 0;
+  TextPos known_end_;
 };
 
 }  // namespace norvile::undo

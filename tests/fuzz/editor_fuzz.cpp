@@ -70,7 +70,7 @@ norvile::Engine* EditingEngine() {
 
 Shown ShownBy(const norvile::Engine& e) {
   Shown s;
-  s.text.assign(reinterpret_cast<const char*>(e.buf + e.d.TextBase), e.d.TextEnd + 1u - e.d.TextBase);
+  s.text.assign(reinterpret_cast<const char*>(e.buf + e.d.TextBase), e.TextEnd.value() + 1u - e.d.TextBase);
   if (e.LineState & norvile::kLineLoaded)
     s.line.assign(reinterpret_cast<const char*>(e.Line + 1), norvile::kLineColumns);
   return s;

@@ -46,10 +46,10 @@ std::ostream& operator<<(std::ostream& os, const Document& d) {
 Document DocumentOf(EditorFixture& f) {
   norvile::Engine& e = f.engine();
   const bool loaded = e.LineState & norvile::kLineLoaded;
-  return {f.EngineText(), loaded ? f.LineColumns(norvile::kLineColumns) : "",
-          e.CurLineStart, e.CursorPtr,
-          e.d.BlockBegin, e.d.BlockEnd,
-          e.Marker[1]};
+  return {f.EngineText(),         loaded ? f.LineColumns(norvile::kLineColumns) : "",
+          e.CurLineStart.value(), e.CursorPtr.value(),
+          e.BlockBegin.value(),   e.BlockEnd.value(),
+          e.Marker[1].value()};
 }
 
 TEST(UndoProperty, UndoingEverythingGivesTheStartAndRedoingItTheEnd) {

@@ -129,7 +129,8 @@ TEST(Undo, PutsBackTheMarkersAndThePreviousPosition) {
   norvile::Engine& e = f.engine();
   std::vector<uint16_t> before, after;
   auto note = [&](std::vector<uint16_t>& into) {
-    into = {e.Marker[0], e.Marker[1], e.PrevLineStart, e.PrevCursorPtr, e.CurLineStart, e.CursorPtr};
+    into = {e.Marker[0].value(),     e.Marker[1].value(),    e.PrevLineStart.value(),
+            e.PrevCursorPtr.value(), e.CurLineStart.value(), e.CursorPtr.value()};
   };
   f.rig.Type("<Down><Down>^K1<Up><Right>");
   f.rig.Then([&] { note(before); });
