@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <term.h>
 
@@ -37,10 +38,6 @@ void AppendNumber(std::string& out, int n) {
 
 bool IsBlank(Look l) { return Glyph(l) == U' ' && Flags(l) == 0; }
 
-void Keep(std::optional<std::string>& best, std::string s) {
-  if (!best || s.size() < best->size()) best = std::move(s);
-}
-
 std::string Times(const std::string& s, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += s;
@@ -56,20 +53,19 @@ struct SimpleForm {
   char final = 0;
 };
 
-SimpleForm FormOf(const std::string& cap) {
+SimpleForm FormOf(std::string_view s) {
   SimpleForm f;
-  std::string s = cap;
-  if (s.rfind("\x1b[", 0) != 0) return f;
-  s.erase(0, 2);
-  if (s.rfind("%i", 0) == 0) {
+  if (!s.starts_with("\x1b[")) return f;
+  s.remove_prefix(2);
+  if (s.starts_with("%i")) {
     f.add = 1;
-    s.erase(0, 2);
+    s.remove_prefix(2);
   }
-  if (s.rfind("%p1%d", 0) != 0) return f;
-  s.erase(0, 5);
-  if (s.rfind(";%p2%d", 0) == 0) {
+  if (!s.starts_with("%p1%d")) return f;
+  s.remove_prefix(5);
+  if (s.starts_with(";%p2%d")) {
     f.two = true;
-    s.erase(0, 6);
+    s.remove_prefix(6);
   }
   if (s.size() != 1 || s[0] < '@' || s[0] > '~') return f;
   f.final = s[0];
@@ -198,20 +194,70 @@ Look ScreenWriter::Erased(const Pen& pen) const {
 
 // --- Cursor ------------------------------------------------------------------
 
-std::optional<std::string> ScreenWriter::RowMove(int from, int to, int region_top) const {
-  if (from == to) return std::string();
-  std::optional<std::string> best;
+// A move is the shortest of several ways (the first of equal ones): their
+// lengths are compared before any is written, and only the chosen one is.
+size_t ScreenWriter::ParamLength(const std::string& cap, int a, int b) const {
+  if (cap.empty()) return 0;
+  const SimpleForm f = FormOf(cap);
+  if (!f.simple) return Param(cap, a, b).size();
+  auto digits = [](int n) {
+    size_t len = 1;
+    for (; n >= 10; n /= 10) ++len;
+    return len;
+  };
+  // As Param writes it.
+  size_t len = 3;
+  const bool region = f.final == 'r' && f.two;
+  if (a + f.add != 1 || (f.two && !region)) len += digits(a + f.add);
+  if (f.two && !(f.final == 'H' && b + f.add == 1) && !(region && b == rows_ - 1 && !taller_))
+    len += 1 + digits(b + f.add);
+  return len;
+}
+
+void ScreenWriter::Step::Keep(Kind k, const std::string* c, int n, size_t len) {
+  if (kind != kNone && len >= length) return;
+  kind = k;
+  cap = c;
+  count = n;
+  length = len;
+}
+
+void ScreenWriter::AppendStep(std::string& out, const Step& step) const {
+  switch (step.kind) {
+    case Step::kTimes:
+      for (int i = 0; i < step.count; ++i) out += *step.cap;
+      break;
+    case Step::kParam: out += Param(*step.cap, step.count); break;
+    case Step::kText: out += step.text; break;
+    default: break;
+  }
+}
+
+ScreenWriter::Step ScreenWriter::RowStep(int from, int to, int region_top) const {
+  Step best;
+  if (from == to) {
+    best.kind = Step::kEmpty;
+    return best;
+  }
   const int n = std::abs(to - from);
   if (to > from) {
-    if (!caps_.cud1.empty() && n <= 8) Keep(best, Times(caps_.cud1, n));
-    if (!caps_.cud.empty()) Keep(best, Param(caps_.cud, n));
+    if (!caps_.cud1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cud1, n, caps_.cud1.size() * n);
+    if (!caps_.cud.empty()) best.Keep(Step::kParam, &caps_.cud, n, ParamLength(caps_.cud, n));
   } else if (from < region_top || to >= region_top) {
     // Moving up stops at the top of a scrolling region the cursor is in.
-    if (!caps_.cuu1.empty() && n <= 8) Keep(best, Times(caps_.cuu1, n));
-    if (!caps_.cuu.empty()) Keep(best, Param(caps_.cuu, n));
+    if (!caps_.cuu1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cuu1, n, caps_.cuu1.size() * n);
+    if (!caps_.cuu.empty()) best.Keep(Step::kParam, &caps_.cuu, n, ParamLength(caps_.cuu, n));
   }
-  if (!caps_.vpa.empty()) Keep(best, Param(caps_.vpa, to));
+  if (!caps_.vpa.empty()) best.Keep(Step::kParam, &caps_.vpa, to, ParamLength(caps_.vpa, to));
   return best;
+}
+
+std::optional<std::string> ScreenWriter::RowMove(int from, int to, int region_top) const {
+  const Step step = RowStep(from, to, region_top);
+  if (step.kind == Step::kNone) return std::nullopt;
+  std::string s;
+  AppendStep(s, step);
+  return s;
 }
 
 namespace {
@@ -221,51 +267,93 @@ bool Draws(bool known, int fg, int bg, unsigned flags, Look cell) {
 }
 }  // namespace
 
-std::optional<std::string> ScreenWriter::ColMove(int from, int to, const Look* cells, const Pen& pen) const {
-  if (from == to) return std::string();
-  std::optional<std::string> best;
+ScreenWriter::Step ScreenWriter::ColStep(int from, int to, const Look* cells, const Pen& pen) const {
+  Step best;
+  if (from == to) {
+    best.kind = Step::kEmpty;
+    return best;
+  }
   const int n = std::abs(to - from);
   if (to > from) {
-    if (!caps_.cuf1.empty() && n <= 4) Keep(best, Times(caps_.cuf1, n));
-    if (!caps_.cuf.empty()) Keep(best, Param(caps_.cuf, n));
+    if (!caps_.cuf1.empty() && n <= 4) best.Keep(Step::kTimes, &caps_.cuf1, n, caps_.cuf1.size() * n);
+    if (!caps_.cuf.empty()) best.Keep(Step::kParam, &caps_.cuf, n, ParamLength(caps_.cuf, n));
     // The cells in between written again, when the pen shows them as
-    // they are.
-    if (cells && to < cols_ && n <= 8) {
+    // they are (each in a byte at least: not tried when that is no
+    // shorter).
+    if (cells && to < cols_ && n <= 8 && (best.kind == Step::kNone || static_cast<size_t>(n) < best.length)) {
       std::string again;
       bool ok = true;
       for (int c = from; c < to && ok; ++c) {
         ok = Draws(pen.known, pen.fg, pen.bg, pen.flags, cells[c]);
         charset_.Append(again, Glyph(cells[c]));
       }
-      if (ok) Keep(best, std::move(again));
+      if (ok && (best.kind == Step::kNone || again.size() < best.length)) {
+        best.Keep(Step::kText, nullptr, 0, again.size());
+        best.text = std::move(again);
+      }
     }
   } else {
-    if (!caps_.cub1.empty() && n <= 8) Keep(best, Times(caps_.cub1, n));
-    if (!caps_.cub.empty()) Keep(best, Param(caps_.cub, n));
+    if (!caps_.cub1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cub1, n, caps_.cub1.size() * n);
+    if (!caps_.cub.empty()) best.Keep(Step::kParam, &caps_.cub, n, ParamLength(caps_.cub, n));
   }
-  if (!caps_.hpa.empty()) Keep(best, Param(caps_.hpa, to));
+  if (!caps_.hpa.empty()) best.Keep(Step::kParam, &caps_.hpa, to, ParamLength(caps_.hpa, to));
   return best;
 }
 
 std::string ScreenWriter::MoveString(const State& st, int row, int col, const Look* cells) const {
-  if (st.col_known && st.row == row && st.col == col) return {};
-  if (st.row == kRowUnknown) return Param(caps_.cup, row, col);
-  std::optional<std::string> best;
-  if (!caps_.cup.empty()) Keep(best, Param(caps_.cup, row, col));
-  if (row == 0 && col == 0 && !caps_.home.empty()) Keep(best, caps_.home);
-  auto rows = RowMove(st.row, row, st.region_top);
-  if (rows && st.col_known && st.col <= cols_) {
-    if (auto cols = ColMove(st.col, col, cells, st.pen)) Keep(best, *rows + *cols);
+  std::string out;
+  AppendMove(out, st, row, col, cells);
+  return out;
+}
+
+void ScreenWriter::AppendMove(std::string& out, const State& st, int row, int col, const Look* cells) const {
+  if (st.col_known && st.row == row && st.col == col) return;
+  if (st.row == kRowUnknown) {
+    out += Param(caps_.cup, row, col);
+    return;
   }
-  if (rows && !caps_.cr.empty()) {
-    if (auto cols = ColMove(0, col, cells, st.pen)) Keep(best, caps_.cr + *rows + *cols);
+  enum { kNone, kCup, kHome, kRowThenCol, kFromStart } way = kNone;
+  size_t best = 0;
+  auto keep = [&](decltype(way) w, size_t len) {
+    if (way != kNone && len >= best) return;
+    way = w;
+    best = len;
+  };
+  if (!caps_.cup.empty()) keep(kCup, ParamLength(caps_.cup, row, col));
+  if (row == 0 && col == 0 && !caps_.home.empty()) keep(kHome, caps_.home.size());
+  const Step rows = RowStep(st.row, row, st.region_top);
+  Step cols, from_start;
+  if (rows.kind != Step::kNone) {
+    // A way is looked at only while what it begins with is shorter than
+    // the best so far.
+    if (st.col_known && st.col <= cols_ && (way == kNone || rows.length < best)) {
+      cols = ColStep(st.col, col, cells, st.pen);
+      if (cols.kind != Step::kNone) keep(kRowThenCol, rows.length + cols.length);
+    }
+    if (!caps_.cr.empty() && (way == kNone || caps_.cr.size() + rows.length < best)) {
+      from_start = ColStep(0, col, cells, st.pen);
+      if (from_start.kind != Step::kNone) keep(kFromStart, caps_.cr.size() + rows.length + from_start.length);
+    }
   }
-  return best ? *best : std::string();
+  switch (way) {
+    case kCup: out += Param(caps_.cup, row, col); break;
+    case kHome: out += caps_.home; break;
+    case kRowThenCol:
+      AppendStep(out, rows);
+      AppendStep(out, cols);
+      break;
+    case kFromStart:
+      out += caps_.cr;
+      AppendStep(out, rows);
+      AppendStep(out, from_start);
+      break;
+    case kNone: break;
+  }
 }
 
 void ScreenWriter::MoveTo(Emitter& em, int row, int col, const Look* cells) const {
   if (em.st.col_known && em.st.row == row && em.st.col == col) return;
-  em.out += MoveString(em.st, row, col, cells);
+  AppendMove(em.out, em.st, row, col, cells);
   em.st.row = row;
   em.st.col = col;
   em.st.col_known = true;

@@ -114,10 +114,26 @@ class ScreenWriter {
     bool up = true;
   };
 
+  // One part of a cursor move, chosen but not yet written: nothing, a
+  // string repeated, a string with a parameter, or cells written again.
+  struct Step {
+    enum Kind { kNone, kEmpty, kTimes, kParam, kText } kind = kNone;
+    const std::string* cap = nullptr;
+    int count = 0;  // the repeats or the parameter
+    size_t length = 0;
+    std::string text;
+    // Takes the way given when it is shorter than the one kept.
+    void Keep(Kind k, const std::string* c, int n, size_t len);
+  };
+
   std::string Param(const std::string& cap, int a, int b = 0) const;
+  size_t ParamLength(const std::string& cap, int a, int b = 0) const;
+  void AppendStep(std::string& out, const Step& step) const;
+  Step RowStep(int from, int to, int region_top) const;
+  Step ColStep(int from, int to, const Look* cells, const Pen& pen) const;
   std::optional<std::string> RowMove(int from, int to, int region_top) const;
-  std::optional<std::string> ColMove(int from, int to, const Look* cells, const Pen& pen) const;
   std::string MoveString(const State& st, int row, int col, const Look* cells) const;
+  void AppendMove(std::string& out, const State& st, int row, int col, const Look* cells) const;
   void MoveTo(Emitter& em, int row, int col, const Look* cells) const;
   void MoveToRow(Emitter& em, int row) const;
   void SetPen(Emitter& em, Look l) const;
