@@ -476,14 +476,6 @@ void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row
       // Either every differing cell of the tail is written, or the tail is
       // erased (with the blank's background) and what the erase did not
       // get right is written.
-      Emitter written = em.Fork();
-      RowCells w_cells;
-      std::copy(cells, cells + cols_, w_cells.begin());
-      for (int y = x; y < cols_; ++y) {
-        if (w_cells[static_cast<size_t>(y)] == want[y] || (y == cols_ - 1 && last_cell_wraps)) continue;
-        MoveTo(written, row, y, w_cells.data());
-        Put(written, w_cells.data(), y, want[y]);
-      }
       Emitter erased = em.Fork();
       RowCells e_cells;
       std::copy(cells, cells + cols_, e_cells.begin());
@@ -497,7 +489,22 @@ void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row
         MoveTo(erased, row, y, e_cells.data());
         Put(erased, e_cells.data(), y, want[y]);
       }
-      const bool erase = erased.out.size() < written.out.size();
+      // Writing takes a byte for each differing cell at least: an erase
+      // shorter than that wins without the writing made to compare.
+      size_t differing = 0;
+      for (int y = x; y < cols_; ++y) differing += cells[y] != want[y] && !(y == cols_ - 1 && last_cell_wraps);
+      bool erase = erased.out.size() < differing;
+      Emitter written = em.Fork();
+      RowCells w_cells;
+      if (!erase) {
+        std::copy(cells, cells + cols_, w_cells.begin());
+        for (int y = x; y < cols_; ++y) {
+          if (w_cells[static_cast<size_t>(y)] == want[y] || (y == cols_ - 1 && last_cell_wraps)) continue;
+          MoveTo(written, row, y, w_cells.data());
+          Put(written, w_cells.data(), y, want[y]);
+        }
+        erase = erased.out.size() < written.out.size();
+      }
       em.Join(erase ? std::move(erased) : std::move(written));
       std::copy_n((erase ? e_cells : w_cells).begin(), cols_, cells);
       return;
