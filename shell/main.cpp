@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     } catch (const pc::Hangup&) {
       code = 255;  // the terminal went away or the program was told to end
     }
-    terminal.Finish(&machine);
+    terminal.Finish(&machine, true);
     pc::TerminalFrontend::SetFaultRescue(nullptr);
     for (const std::string& note : norvile::ClosingNotes()) std::fprintf(stderr, "norvile: %s\n", note.c_str());
     pc::InstallPc(nullptr);
@@ -76,5 +76,9 @@ int main(int argc, char** argv) {
     terminal.Finish(nullptr);
     std::fprintf(stderr, "norvile: %s\n", e.what());
   }
-  return code;
+  // The machine is gone, so every file is closed; what is left is memory
+  // and the terminal's description, which the system takes back faster
+  // than the destructors would.
+  std::fflush(nullptr);
+  _exit(code);
 }

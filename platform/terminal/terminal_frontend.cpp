@@ -100,15 +100,18 @@ struct sigaction Action(void (*handler)(int), int flags = 0) {
   return sa;
 }
 
-// Installs the handler for a signal, remembering the one before; a signal
-// that is ignored (nohup and the like) stays ignored unless always is set.
+// Installs the handler for a signal, remembering the one before (read in
+// the same call); a signal that is ignored (nohup and the like) is put
+// back to ignored at once unless always is set.
 void Catch(int sig, const struct sigaction& sa, bool always = false) {
   struct sigaction prev {};
-  sigaction(sig, nullptr, &prev);
-  if (!always && !(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) return;
+  if (sigaction(sig, &sa, &prev) != 0) return;
+  if (!always && !(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) {
+    sigaction(sig, &prev, nullptr);
+    return;
+  }
   g_previous[sig] = prev;
   g_installed[sig] = true;
-  sigaction(sig, &sa, nullptr);
 }
 
 void InstallHandlers() {
@@ -259,7 +262,7 @@ bool TerminalFrontend::Start(std::string& error, bool alternate_screen) {
   return true;
 }
 
-void TerminalFrontend::Finish(Machine* m) {
+void TerminalFrontend::Finish(Machine* m, bool process_ends) {
   if (!started_) return;
   // The last picture and the terminal's modes go out together.
   std::string last_picture;
@@ -277,6 +280,9 @@ void TerminalFrontend::Finish(Machine* m) {
   // shell's prompt on the next line, as DOS does after a program.
   GiveBack(row - top_, col - left_, std::move(last_picture));
   g_have_saved_modes = 0;
+  // When the process ends next, the handlers stay: with the terminal
+  // given back they only note a signal, and the system frees the rest.
+  if (process_ends) return;
   RemoveHandlers();
   del_curterm(cur_term);
 }

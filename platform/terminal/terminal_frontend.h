@@ -66,8 +66,9 @@ class TerminalFrontend : public Frontend {
   int Colours() const { return colours_; }
   // Draws m's screen one last time (when given) and gives the terminal
   // back in the modes it had, with the cursor on the line after the PC's
-  // cursor. Does nothing the second time.
-  void Finish(Machine* m);
+  // cursor. Does nothing the second time. When the process ends next, the
+  // signal handlers and the terminal's description are left to it.
+  void Finish(Machine* m, bool process_ends = false);
 
   // Throws Hangup once the terminal has gone away (its input ended, or
   // SIGHUP) or SIGTERM asked the program to end.
