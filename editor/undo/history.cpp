@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/engine/on_scope_end.h"
 #include "editor/text/text.h"
 
 namespace norvile::undo {
@@ -221,10 +222,7 @@ void History::Overflow() {
 
 History::Outcome History::Undo(Engine& e) {
   applying_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{applying_};
+  const OnScopeEnd applied([this] { applying_ = false; });
   UndoDetour(e);
   if (done_.empty()) return lost_ ? Outcome::kNoLonger : Outcome::kNothing;
   Step s = std::move(done_.back());
@@ -248,10 +246,7 @@ History::Outcome History::Undo(Engine& e) {
 
 History::Outcome History::Redo(Engine& e) {
   applying_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{applying_};
+  const OnScopeEnd applied([this] { applying_ = false; });
   UndoDetour(e);
   if (redo_.empty()) return Outcome::kNothing;
   Step s = std::move(redo_.back());
