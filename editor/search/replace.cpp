@@ -71,19 +71,30 @@ std::optional<TextPos> ReplaceInLoadedLine(Engine& e, TextPos p, TextPos end) {
   const bool whole_range = e.SearchOptions & (kSearchGlobal | kSearchLocal);
   // The search's quick test: the first byte with bit 20h ignored.
   const uint8_t first = e.FindInput.Text[0] | 0x20;
+  // Replacements as long as their matches, in a search that looks at no
+  // byte in front of a match (whole words do), go to the line buffer one
+  // by one and to the text at once: the search goes on over bytes that
+  // are the same in both.
+  const bool overwrite = end - p == with.Length && !(e.SearchOptions & (kSearchWholeWords | kSearchSoundAlike));
+  const TextPos stretch = p;
   for (;;) {
     e.HeldPosition = end;
     e.CursorPtr = LineCol(1) + std::min(end - e.CurLineStart, kTooLongColumn - LineCol(1));
     FollowHorizontal(e);
-    ReplaceInUnchangedLine(e, p, end, with.Text, with.Length);
+    bool as_text = true;  // the line can take a further replacement so
+    if (overwrite)
+      as_text = OverwriteInUnchangedLine(e, p, with.Text, with.Length);
+    else
+      ReplaceInUnchangedLine(e, p, end, with.Text, with.Length);
     p += with.Length;
-    if (!whole_range) break;
+    if (!whole_range || !as_text) break;
     const TextPos cr = e.CurLineStart + (e.LoadedLineLength - 1);
     TextPos q = p;
     while (q < cr && !((e.at(q) | 0x20) == first && MatchAt(e, q, end))) ++q;
     if (q >= cr || !CanReplaceInUnchangedLine(e, q, end, with.Length)) break;
     p = q;
   }
+  if (overwrite) StoreOverwrittenStretch(e, stretch, p);
   e.SetModified();
   RequestRepaint(e, 1);
   e.RedrawFlag = true;
@@ -139,6 +150,16 @@ std::optional<TextPos> ReplaceMatch(Engine& e, ReplaceHolds& holds, TextPos p, T
     if (shown) {
       RepaintPending(e);
       holds.LetFramesGo();
+    } else if (!(e.SearchOptions & kSearchBackwards)) {
+      // The line just loaded holds the match as the text has it, unless
+      // loading broke a too long line under it: it is replaced there at
+      // once, with the line's further matches, and not loaded again.
+      TextPos again;
+      if (MatchAt(e, p, again) && again == end)
+        if (const std::optional<TextPos> next = ReplaceInLoadedLine(e, p, end)) {
+          line_loaded = true;
+          return next;
+        }
     }
   }
   // The text now holds the line that is about to change; the line that

@@ -208,6 +208,19 @@ void ReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, const uint8_t* wi
   if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
 }
 
+bool OverwriteInUnchangedLine(Engine& e, TextPos p, const uint8_t* with, uint8_t r) {
+  std::memcpy(e.Line + 1 + (p - e.CurLineStart), with, r);
+  return e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ';
+}
+
+void StoreOverwrittenStretch(Engine& e, TextPos from, TextPos to) {
+  const TextPos start = e.CurLineStart;
+  StoreUnchangedLine(e);
+  ReplaceText(e, from, static_cast<uint16_t>(to - from), e.Line + 1 + (from - start), static_cast<uint16_t>(to - from));
+  e.LineState |= kLineLoaded;
+  if (e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ') e.LineState |= kLineAsText;
+}
+
 void StoreLine(Engine& e) { StoreLineTo(e, ContentEnd(e)); }
 
 void StoreLineTo(Engine& e, LineCol end_col) {

@@ -32,6 +32,14 @@ bool PlainBytes(const uint8_t* with, uint8_t r);
 bool CanReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, uint8_t r);
 // May abandon the command.
 void ReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, const uint8_t* with, uint8_t r);
+// The same in two halves, for replacements as long as their matches: the
+// line buffer takes each at once, and the text takes the stretch that
+// holds them when StoreOverwrittenStretch writes it back. Overwriting
+// gives false when the line now ends in a blank, which a store would
+// drop: the stretch is then to be written back before anything else.
+bool OverwriteInUnchangedLine(Engine& e, TextPos p, const uint8_t* with, uint8_t r);
+// May abandon the command.
+void StoreOverwrittenStretch(Engine& e, TextPos from, TextPos to);
 // Writes the line buffer back in place of the line it was loaded from,
 // up to column end_col; the rows that show it otherwise now are marked
 // for repainting. May abandon the command.
