@@ -478,6 +478,10 @@ void TerminalFrontend::Pump(Machine& m, bool block) {
   const int esc_wait = decoder_->WaitMs(NowMs());
   if (esc_wait >= 0 && esc_wait < timeout) timeout = esc_wait;
   ReadInput(m, timeout);
+  // The terminal showed the finished picture all through the wait: work
+  // that a key starts now shows its first picture an interval later, and
+  // work shorter than that only its last.
+  last_render_ = Clock::now();
 }
 
 void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
