@@ -26,19 +26,13 @@ void ScrollTextRows(Engine& e, bool up) {
     pc::Pc().ScrollDown(1, attr, top, left, bottom, right);
 }
 
-// Lines from a to b (a before b), counted up to limit.
+// Lines from a to b (a before b), counted up to limit: the count stops
+// within a few kilobytes of passing it.
 int LinesBetween(Engine& e, TextPos a, TextPos b, int limit) {
-  // Counted in chunks small enough for a byte-wide count, with a loop
-  // that vectorises; counting stops once the limit is reached.
-  constexpr size_t kChunk = 255;
+  constexpr int kStep = 4096;
   int n = 0;
-  for (size_t at = a.value(); at < b.value() && n < limit; at += kChunk) {
-    const uint8_t* p = e.buf + at;
-    const size_t len = std::min<size_t>(kChunk, b.value() - at);
-    uint8_t lfs = 0;
-    for (size_t i = 0; i < len; ++i) lfs = static_cast<uint8_t>(lfs + (p[i] == 0x0A));
-    n += lfs;
-  }
+  for (int at = a.value(); at < b.value() && n < limit; at += kStep)
+    n += LineFeedsBetween(e, TextPos(at), TextPos(std::min<int>(at + kStep, b.value())));
   return std::min(n, limit);
 }
 

@@ -437,9 +437,14 @@ void UpdateStatusLine(Engine& e) {
   }
   PlaceCursor(e);
   if (KeyReady(e)) return;
-  uint16_t count = 0;
-  for (TextPos p = e.TextBase(); p < e.CurLineStart; ++p) {
-    if (e.at(p) == 0x0A && (++count & 0xFF) == 0 && KeyReady(e)) return;
+  // Counted a few kilobytes at a time, with a look at the keyboard
+  // wherever another 256 lines have passed.
+  constexpr int kStep = 4096;
+  int count = 0;
+  for (int p = e.TextBase().value(), end = e.CurLineStart.value(); p < end; p += kStep) {
+    const int before = count;
+    count += LineFeedsBetween(e, TextPos(p), TextPos(std::min(p + kStep, end)));
+    if ((count >> 8) != (before >> 8) && KeyReady(e)) return;
   }
   SetCursor(e, kStatusRow, kLineNumberColumn);
   SelectAttr(e, kHighlight);

@@ -42,6 +42,21 @@ TextPos LineStartOf(Engine& e, TextPos p) {
   return BehindLastLf(e, base, p);
 }
 
+int LineFeedsBetween(const Engine& e, TextPos from, TextPos to) {
+  // In chunks small enough for a byte-wide count, with a loop that
+  // vectorises.
+  constexpr size_t kChunk = 255;
+  int n = 0;
+  for (size_t at = from.value(); at < to.value(); at += kChunk) {
+    const uint8_t* p = e.buf + at;
+    const size_t len = std::min<size_t>(kChunk, to.value() - at);
+    uint8_t lfs = 0;
+    for (size_t i = 0; i < len; ++i) lfs = static_cast<uint8_t>(lfs + (p[i] == 0x0A));
+    n += lfs;
+  }
+  return n;
+}
+
 void TellUser(Engine& e, TextNotice notice, uint16_t free_bytes) {
   if (e.Hooks.notice) e.Hooks.notice(e, notice, free_bytes);
 }

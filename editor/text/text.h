@@ -16,6 +16,8 @@ constexpr uint16_t kLowSpaceMargin = 500;
 bool NextLine(Engine& e, TextPos p, TextPos& next);
 bool PreviousLine(Engine& e, TextPos p, TextPos& prev);
 TextPos LineStartOf(Engine& e, TextPos p);
+// The LFs in from..to (exclusive).
+int LineFeedsBetween(const Engine& e, TextPos from, TextPos to);
 
 // Replaces the removed bytes at pos by the inserted bytes of with (which
 // must not lie in the text; null leaves the opened bytes holding what
