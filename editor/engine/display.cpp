@@ -248,8 +248,12 @@ void DrawHeldCursorRow(Engine& e) {
 void DrawCursorRow(Engine& e) {
   if (e.CursorRowHeld) {
     HeldCursorRow& h = DrawingCaches().held_row;
-    h = {true, {}, e.LineBlockBegin, e.LineBlockEnd, e.HScroll, e.CursorRow};
+    h.pending = true;
     std::memcpy(h.line, e.Line, sizeof e.Line);
+    h.block_begin = e.LineBlockBegin;
+    h.block_end = e.LineBlockEnd;
+    h.hscroll = e.HScroll;
+    h.row = e.CursorRow;
     return;
   }
   SetCursor(e, ScreenRow(e.CursorRow), ScreenCol(0));

@@ -69,8 +69,6 @@ std::optional<TextPos> ReplaceInLoadedLine(Engine& e, TextPos p, TextPos end) {
   const InputField& with = e.ReplaceInput;
   if (!PlainBytes(with.Text, with.Length) || !CanReplaceInUnchangedLine(e, p, end, with.Length)) return std::nullopt;
   const bool whole_range = e.SearchOptions & (kSearchGlobal | kSearchLocal);
-  // The search's quick test: the first byte with bit 20h ignored.
-  const uint8_t first = e.FindInput.Text[0] | 0x20;
   // Replacements as long as their matches, in a search that looks at no
   // byte in front of a match (whole words do), go to the line buffer one
   // by one and to the text at once: the search goes on over bytes that
@@ -89,9 +87,11 @@ std::optional<TextPos> ReplaceInLoadedLine(Engine& e, TextPos p, TextPos end) {
     p += with.Length;
     if (!whole_range || !as_text) break;
     const TextPos cr = e.CurLineStart + (e.LoadedLineLength - 1);
-    TextPos q = p;
-    while (q < cr && !((e.at(q) | 0x20) == first && MatchAt(e, q, end))) ++q;
-    if (q >= cr || !CanReplaceInUnchangedLine(e, q, end, with.Length)) break;
+    TextPos q;
+    // Overwriting keeps the line as it was but for the bytes: the match
+    // needs only to end in it.
+    if (!FindForward(e, p, cr, q, end) || !(overwrite ? end <= cr : CanReplaceInUnchangedLine(e, q, end, with.Length)))
+      break;
     p = q;
   }
   if (overwrite) StoreOverwrittenStretch(e, stretch, p);

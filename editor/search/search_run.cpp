@@ -87,6 +87,38 @@ bool MatchAt(Engine& e, TextPos at, TextPos& end) {
   return true;
 }
 
+bool FindForward(Engine& e, TextPos from, TextPos to, TextPos& at, TextPos& end) {
+  const uint8_t* f = e.FindInput.Text;
+  const int m = e.FindInput.Length;
+  const int stop = to.value(), re = e.SearchRangeEnd.value();
+  if (!(e.SearchOptions & (kSearchIgnoreCase | kSearchWholeWords | kSearchSoundAlike))) {
+    // Exact: the library finds the first byte, a loop compares the rest.
+    for (int p = from.value(); p < stop; ++p) {
+      const void* hit = std::memchr(e.buf + p, f[0], static_cast<size_t>(stop - p));
+      if (!hit) return false;
+      p = static_cast<int>(static_cast<const uint8_t*>(hit) - e.buf);
+      if (p + m > re) return false;
+      int k = 1;
+      while (k < m && e.buf[p + k] == f[k]) ++k;
+      if (k == m) {
+        at = TextPos(p);
+        end = TextPos(p + m);
+        return true;
+      }
+    }
+    return false;
+  }
+  // The quick test: the first byte with bit 20h ignored, before any full
+  // comparison.
+  const uint8_t first = f[0] | 0x20;
+  for (int p = from.value(); p < stop; ++p)
+    if ((e.buf[p] | 0x20) == first && MatchAt(e, TextPos(p), end)) {
+      at = TextPos(p);
+      return true;
+    }
+  return false;
+}
+
 bool SearchText(Engine& e, TextPos& end) {
   const int m = e.FindInput.Length;
   if (m == 0) {
@@ -96,23 +128,15 @@ bool SearchText(Engine& e, TextPos& end) {
     end = e.SearchPos;
     return true;
   }
-  // The quick test: the first byte with bit 20h ignored, before any full
-  // comparison.
+  if (!(e.SearchOptions & kSearchBackwards)) return FindForward(e, e.SearchPos, e.SearchRangeEnd, e.SearchPos, end);
+  // The quick test, as forwards.
   const uint8_t first = e.FindInput.Text[0] | 0x20;
-  const uint16_t rb = e.SearchRangeBegin.value(), re = e.SearchRangeEnd.value();
-  if (e.SearchOptions & kSearchBackwards) {
-    for (int32_t p = static_cast<int32_t>(e.SearchPos.value()) - 1; p >= rb; --p)
-      if ((e.buf[p] | 0x20) == first && MatchAt(e, TextPos(p), end)) {
-        e.SearchPos = TextPos(p);
-        return true;
-      }
-  } else {
-    for (uint32_t p = e.SearchPos.value(); p < re; ++p)
-      if ((e.buf[p] | 0x20) == first && MatchAt(e, TextPos(static_cast<int>(p)), end)) {
-        e.SearchPos = TextPos(static_cast<int>(p));
-        return true;
-      }
-  }
+  const uint16_t rb = e.SearchRangeBegin.value();
+  for (int32_t p = static_cast<int32_t>(e.SearchPos.value()) - 1; p >= rb; --p)
+    if ((e.buf[p] | 0x20) == first && MatchAt(e, TextPos(p), end)) {
+      e.SearchPos = TextPos(p);
+      return true;
+    }
   return false;
 }
 

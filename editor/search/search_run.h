@@ -21,4 +21,8 @@ bool SearchText(Engine& e, TextPos& end);
 // inside the search range; end as above.
 bool MatchAt(Engine& e, TextPos p, TextPos& end);
 
+// The first match that starts in from..to (to excluded), forwards: its
+// start in at, end as above. FindInput is not empty.
+bool FindForward(Engine& e, TextPos from, TextPos to, TextPos& at, TextPos& end);
+
 }  // namespace norvile

@@ -209,7 +209,11 @@ void ReplaceInUnchangedLine(Engine& e, TextPos p, TextPos end, const uint8_t* wi
 }
 
 bool OverwriteInUnchangedLine(Engine& e, TextPos p, const uint8_t* with, uint8_t r) {
-  std::memcpy(e.Line + 1 + (p - e.CurLineStart), with, r);
+  uint8_t* at = e.Line + 1 + (p - e.CurLineStart);
+  if (r == 1)
+    *at = *with;  // the usual case, without a call
+  else
+    std::memcpy(at, with, r);
   return e.LoadedLineLength == 1 || e.Line[e.LoadedLineLength - 1] != ' ';
 }
 
