@@ -1,6 +1,8 @@
 #include "editor/undo/history.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "editor/engine/on_scope_end.h"
 #include "editor/text/text.h"
@@ -13,21 +15,38 @@ constexpr size_t kAllocation = 16;
 
 }  // namespace
 
+uint8_t* Changes::Room(size_t n) {
+  constexpr size_t kFirstBlock = 64, kLargestBlock = 64 << 10;
+  if (blocks_.empty() || blocks_.back().size - blocks_.back().used < n) {
+    const size_t grown = blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().size, kLargestBlock);
+    const size_t size = std::max(n, grown);
+    blocks_.push_back({std::make_unique_for_overwrite<uint8_t[]>(size), size, 0});
+    block_bytes_ += size;
+  }
+  Block& b = blocks_.back();
+  uint8_t* at = b.data.get() + b.used;
+  b.used += n;
+  return at;
+}
+
 void Changes::Add(const TextChange& c, const uint8_t* inserted) {
   // A line stored as it was loaded writes its own bytes back.
   if (c.removed_count == c.inserted_count && std::memcmp(c.removed, inserted, c.removed_count) == 0) return;
-  list_.push_back({c.pos, c.removed_count, c.inserted_count, static_cast<uint32_t>(bytes_.size())});
-  bytes_.insert(bytes_.end(), c.removed, c.removed + c.removed_count);
-  bytes_.insert(bytes_.end(), inserted, inserted + c.inserted_count);
+  uint8_t* at = Room(static_cast<size_t>(c.removed_count) + c.inserted_count);
+  // c.removed may be null where nothing was removed.
+  if (c.removed_count) std::memcpy(at, c.removed, c.removed_count);
+  if (c.inserted_count) std::memcpy(at + c.removed_count, inserted, c.inserted_count);
+  list_.push_back({c.pos, c.removed_count, c.inserted_count, at});
 }
 
 void Changes::Append(const Changes& later) {
-  const uint32_t base = static_cast<uint32_t>(bytes_.size());
   for (Change c : later.list_) {
-    c.at += base;
+    const size_t n = static_cast<size_t>(c.removed) + c.inserted;
+    uint8_t* at = Room(n);
+    std::memcpy(at, c.bytes, n);
+    c.bytes = at;
     list_.push_back(c);
   }
-  bytes_.insert(bytes_.end(), later.bytes_.begin(), later.bytes_.end());
 }
 
 bool Changes::StoreOf(const DocumentState& s) const {
@@ -42,20 +61,35 @@ int32_t Changes::Growth() const {
   return n;
 }
 
-size_t Changes::Bytes() const { return list_.capacity() * sizeof(Change) + bytes_.capacity() + 2 * kAllocation; }
+size_t Changes::Bytes() const {
+  return list_.capacity() * sizeof(Change) + blocks_.capacity() * sizeof(Block) + block_bytes_ +
+         (2 + blocks_.size()) * kAllocation;
+}
 
 void Changes::Shrink() {
   list_.shrink_to_fit();
-  bytes_.shrink_to_fit();
+  blocks_.shrink_to_fit();
+  // The last block is mostly empty at times: its bytes move to one that
+  // fits them.
+  if (blocks_.empty()) return;
+  Block& last = blocks_.back();
+  if (last.size - last.used < last.used) return;
+  auto fitted = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(last.used, 1));
+  std::memcpy(fitted.get(), last.data.get(), last.used);
+  for (Change& c : list_)
+    if (c.bytes >= last.data.get() && c.bytes < last.data.get() + last.size)
+      c.bytes = fitted.get() + (c.bytes - last.data.get());
+  block_bytes_ -= last.size - std::max<size_t>(last.used, 1);
+  last.size = std::max<size_t>(last.used, 1);
+  last.data = std::move(fitted);
 }
 
 void Changes::Revert(Engine& e) const {
-  for (auto c = list_.rbegin(); c != list_.rend(); ++c)
-    ReplaceText(e, c->pos, c->inserted, bytes_.data() + c->at, c->removed);
+  for (auto c = list_.rbegin(); c != list_.rend(); ++c) ReplaceText(e, c->pos, c->inserted, c->bytes, c->removed);
 }
 
 void Changes::Apply(Engine& e) const {
-  for (const Change& c : list_) ReplaceText(e, c.pos, c.removed, bytes_.data() + c.at + c.removed, c.inserted);
+  for (const Change& c : list_) ReplaceText(e, c.pos, c.removed, c.bytes + c.removed, c.inserted);
 }
 
 void History::Clear() {

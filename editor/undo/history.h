@@ -19,7 +19,9 @@ namespace norvile::undo {
 constexpr size_t kHistoryLimit = 4u << 20;
 
 // The changes of one step, in the order they were made; the bytes that a
-// change removed and those it inserted stand one after the other.
+// change removed and those it inserted stand one after the other. They
+// are kept in blocks that grow in size and never move: a long command's
+// bytes are copied once and touch each page of memory once.
 class Changes {
  public:
   void Add(const TextChange& c, const uint8_t* inserted);
@@ -38,10 +40,17 @@ class Changes {
   struct Change {
     TextPos pos;
     uint16_t removed, inserted;
-    uint32_t at;  // in bytes_
+    const uint8_t* bytes;  // in a block
   };
+  struct Block {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size, used;
+  };
+  uint8_t* Room(size_t n);
+
   std::vector<Change> list_;
-  std::vector<uint8_t> bytes_;
+  std::vector<Block> blocks_;
+  size_t block_bytes_ = 0;  // their sizes
 };
 
 // What the command being run does to the text, for the step it makes.
