@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/charset.h"
@@ -18,33 +19,57 @@
 namespace pc {
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 // The entry of dir whose name equals name, exactly or else ignoring case.
-// Empty when there is none.
-std::string FindEntry(const std::string& dir, const std::string& name) {
-  struct stat st;
-  if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
+// Empty when there is none. With a cache, a folder is read through once
+// and a name looked up once, however many names are resolved.
+std::string FindEntry(const std::string& dir, const std::string& name, DosVolume::LookupCache* cache) {
+  const std::string path = dir + "/" + name;
+  if (cache)
+    if (const auto known = cache->found.find(path); known != cache->found.end()) return known->second;
   // DOS names come in upper case, Unix names are mostly in lower case: that
   // spelling is tried before the folder is read through.
   std::string lower = name;
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  if (lower != name && lstat((dir + "/" + lower).c_str(), &st) == 0) return lower;
   std::string found;
-  if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
+  const auto listed = cache ? cache->listings.find(dir) : DosVolume::LookupCache::Listings::iterator();
+  if (cache && listed != cache->listings.end() && listed->second.readable && name.find('/') == std::string::npos) {
+    // The folder's entries as read before stand for the lookups.
+    const std::vector<std::string>& entries = listed->second.names;
+    auto has = [&](const std::string& n) { return std::find(entries.begin(), entries.end(), n) != entries.end(); };
+    if (has(name)) {
+      found = name;
+    } else if (lower != name && has(lower)) {
+      found = lower;
+    } else {
+      for (const std::string& e : entries)
+        if (strcasecmp(e.c_str(), name.c_str()) == 0) {
+          found = e;
+          break;
+        }
+    }
+    cache->found.emplace(path, found);
+    return found;
+  }
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    found = name;
+  } else if (lower != name && lstat((dir + "/" + lower).c_str(), &st) == 0) {
+    found = lower;
+  } else if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
+    const bool record = cache && listed == cache->listings.end();
+    DosVolume::LookupCache::Listing* listing = record ? &cache->listings[dir] : nullptr;
+    if (listing) listing->readable = true;
     while (dirent* e = readdir(d)) {
-      if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      if (listing) listing->names.emplace_back(e->d_name);
+      if (found.empty() && strcasecmp(e->d_name, name.c_str()) == 0) {
         found = e->d_name;
-        break;
+        if (!listing) break;
       }
     }
     closedir(d);
   }
+  if (cache) cache->found.emplace(path, found);
   return found;
 }
 
@@ -52,12 +77,12 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
 // names: spelt in the locale's characters, in any case, or else spelt with
 // part's own bytes (a name that the character sets cannot tell apart).
 // Empty when there is none.
-std::string ExistingName(const std::string& dir, const std::string& part) {
+std::string ExistingName(const std::string& dir, const std::string& part, DosVolume::LookupCache* cache) {
   std::string local;
   const bool converts = CurrentCharset().ToLocal(part, local);
   if (converts)
-    if (std::string e = FindEntry(dir, local); !e.empty()) return e;
-  return converts && local == part ? std::string() : FindEntry(dir, part);
+    if (std::string e = FindEntry(dir, local, cache); !e.empty()) return e;
+  return converts && local == part ? std::string() : FindEntry(dir, part, cache);
 }
 
 // A Unix name in code page 437 for DOS; a name that the locale's set or
@@ -67,17 +92,19 @@ std::string DosName(const std::string& unix_name) {
   return CurrentCharset().FromLocal(unix_name, dos) ? dos : unix_name;
 }
 
-void Split(const std::string& s, char sep, std::vector<std::string>& parts) {
-  std::string cur;
-  for (char c : s) {
-    if (c == sep) {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+void Split(std::string_view s, char sep, std::vector<std::string>& parts) {
+  for (size_t at = 0; at < s.size();) {
+    const size_t end = std::min(s.find(sep, at), s.size());
+    if (end > at) parts.emplace_back(s.substr(at, end - at));
+    at = end + 1;
   }
-  if (!cur.empty()) parts.push_back(cur);
+}
+
+// Whether a and b are the same name once their ASCII letters are capitals.
+bool SameInCapitals(const std::string& a, const std::string& b) {
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return up(x) == up(y); });
 }
 
 FileStamp StampOf(const struct stat& st, bool link) {
@@ -158,7 +185,7 @@ bool DosVolume::CurrentDirectory(uint8_t drive, std::string& out) const {
   return true;
 }
 
-std::string DosVolume::Resolve(const std::string& dos_name, bool& ok) const {
+std::string DosVolume::Resolve(const std::string& dos_name, bool& ok, LookupCache* cache) const {
   ok = !exact_dos_.empty() && dos_name == exact_dos_;
   if (ok) return exact_path_;
   std::string rest = dos_name;
@@ -175,17 +202,29 @@ std::string DosVolume::Resolve(const std::string& dos_name, bool& ok) const {
   // the parts that do not exist yet.
   std::vector<std::string> typed;
   if (!typed_spelling_.empty() && typed_spelling_.compare(0, root_.size(), root_) == 0)
-    Split(typed_spelling_.substr(root_.size()), '/', typed);
+    Split(std::string_view(typed_spelling_).substr(root_.size()), '/', typed);
   bool typed_here = typed.size() == parts.size();
-  for (size_t i = 0; typed_here && i < parts.size(); ++i) typed_here = Upper(typed[i]) == Upper(parts[i]);
+  for (size_t i = 0; typed_here && i < parts.size(); ++i) typed_here = SameInCapitals(typed[i], parts[i]);
   std::string path = root_;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  size_t i = 0;
+  // Names resolved together mostly share their folder: it is found once.
+  std::string folder_key;
+  if (cache && parts.size() > 1) {
+    folder_key = std::to_string(unix_parts) + (typed_here ? "T" : "F");
+    for (size_t p = 0; p + 1 < parts.size(); ++p) folder_key += '\0' + parts[p];
+    if (const auto known = cache->folders.find(folder_key); known != cache->folders.end()) {
+      path = known->second;
+      i = parts.size() - 1;
+    }
+  }
+  for (; i < parts.size(); ++i) {
+    if (!folder_key.empty() && i == parts.size() - 1) cache->folders.emplace(folder_key, path);
     if (i < unix_parts) {
-      const std::string entry = FindEntry(path, parts[i]);
+      const std::string entry = FindEntry(path, parts[i], cache);
       path += "/" + (entry.empty() ? parts[i] : entry);
       continue;
     }
-    std::string name = ExistingName(path, parts[i]);
+    std::string name = ExistingName(path, parts[i], cache);
     // A new name: as it was typed, else in the locale's characters, which
     // must have all of its own.
     if (name.empty() && typed_here) name = typed[i];
@@ -201,6 +240,17 @@ std::string DosVolume::UnixPath(const std::string& dos_name) const {
   bool ok;
   std::string p = Resolve(dos_name, ok);
   return ok ? p : std::string();
+}
+
+std::vector<std::string> DosVolume::UnixPaths(const std::vector<std::string>& dos_names) const {
+  LookupCache cache;
+  std::vector<std::string> paths;
+  for (const std::string& name : dos_names) {
+    bool ok;
+    std::string p = Resolve(name, ok, &cache);
+    paths.push_back(ok ? std::move(p) : std::string());
+  }
+  return paths;
 }
 
 uint16_t DosVolume::NewHandle(OpenFile f) {

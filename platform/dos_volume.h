@@ -131,6 +131,23 @@ class DosVolume {
   // The Unix path a DOS name stands for (existing components found in any
   // case). Empty when the drive holds no disk.
   std::string UnixPath(const std::string& dos_name) const;
+  // The same for several names at once, each folder read through once:
+  // what the folders held at that moment decides for every name.
+  std::vector<std::string> UnixPaths(const std::vector<std::string>& dos_names) const;
+
+  // What the lookups of one UnixPaths call learnt: each folder's entries
+  // (where it could be read) and each path's existing spelling.
+  struct LookupCache {
+    struct Listing {
+      bool readable = false;
+      std::vector<std::string> names;
+    };
+    using Listings = std::map<std::string, Listing>;
+    Listings listings;
+    std::map<std::string, std::string> found;
+    // A folder's Unix path by its DOS parts (and what else decides it).
+    std::map<std::string, std::string> folders;
+  };
 
   // The user's home folder ($HOME, else the password entry's) as a DOS
   // name. Empty when it lies outside the volume.
@@ -158,7 +175,7 @@ class DosVolume {
     std::string path;   // a created one's, and the stamp of what it replaces
     FileStamp replaced{};
   };
-  std::string Resolve(const std::string& dos_name, bool& ok) const;
+  std::string Resolve(const std::string& dos_name, bool& ok, LookupCache* cache = nullptr) const;
   uint16_t NewHandle(OpenFile f);
   uint16_t CreateFile(const std::string& name, const FileStamp* check, bool follow, uint16_t& handle);
   std::string DosFolder(const std::string& unix_path) const;

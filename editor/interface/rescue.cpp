@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "editor/editing/line_buffer.h"
 #include "editor/engine/engine.h"
@@ -144,14 +145,15 @@ void PrepareFaultRescue(const HostDescriptor& desc) {
   FaultRescue& r = g_fault;
   if (r.dir >= 0) close(r.dir);
   r = FaultRescue{};
-  pc::DosVolume& dos = pc::Pc().dos();
   const std::string base = RescueBase(desc);
+  const std::string edited = UpperStr(FileAccessName(desc));  // as IsEditedFile compares
+  std::vector<std::string> names;
+  for (int n = 0; n < kRescueNames && static_cast<int>(names.size()) < kFaultNames; ++n)
+    if (std::string name = RescueName(base, n); UpperStr(name) != edited) names.push_back(std::move(name));
+  // The names all lie in one folder: it is read through once for all.
   std::string folder;
   int count = 0;
-  for (int n = 0; n < kRescueNames && count < kFaultNames; ++n) {
-    const std::string name = RescueName(base, n);
-    if (IsEditedFile(desc, name)) continue;
-    const std::string path = dos.UnixPath(name);
+  for (const std::string& path : pc::Pc().dos().UnixPaths(names)) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || path.size() - slash > sizeof r.names[0] || slash >= sizeof r.folder) return;
     folder = slash == 0 ? "/" : path.substr(0, slash);

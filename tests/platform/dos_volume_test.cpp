@@ -79,6 +79,33 @@ TEST_F(Volume, FindsNamesInAnyCaseTheExactSpellingFirst) {
   EXPECT_FALSE(ReadAll("D:\\WORK\\a.txt", got));
 }
 
+// Names resolved together, each folder read once, stand for the same
+// paths as each resolved alone: in any case, new ones as typed or in the
+// locale's characters, in other folders, on no drive.
+TEST_F(Volume, NamesResolvedTogetherAreThoseResolvedAlone) {
+  r.WriteFile("a.txt", "");
+  r.WriteFile("A.TXT", "");
+  r.WriteFile("Mixed.Txt", "");
+  r.WriteFile("old\x82.txt", "");
+  std::filesystem::create_directory(r.WorkPath("Sub"));
+  r.WriteFile("Sub/Deep.txt", "");
+  dos().ToDosArgument("notes.txt");
+  const std::vector<std::string> names = {
+      "C:\\WORK\\GONE.TXT",      "C:\\WORK\\a.txt",     "C:\\WORK\\A.TXT",
+      "C:\\WORK\\MIXED.TXT",     "mixed.TXT",           "OLD\x82.TXT",
+      "C:\\WORK\\NOTES.TXT",     "C:\\WORK\\NOTES.SAV", "C:\\WORK\\R\x82SUM.TXT",
+      "C:\\WORK\\SUB\\DEEP.TXT", "SUB\\NEW.TXT",        "C:\\NOWHERE\\X.TXT",
+      "D:\\WORK\\a.txt",
+  };
+  std::vector<std::string> alone;
+  for (const std::string& name : names) alone.push_back(dos().UnixPath(name));
+  EXPECT_EQ(dos().UnixPaths(names), alone);
+  EXPECT_EQ(alone[1], r.WorkPath("a.txt"));
+  EXPECT_EQ(alone[3], r.WorkPath("Mixed.Txt"));
+  EXPECT_EQ(alone[6], r.WorkPath("notes.txt"));
+  EXPECT_EQ(alone[9], r.WorkPath("Sub/Deep.txt"));
+}
+
 TEST_F(Volume, NewFilesTakeTheTypedSpellingAndOldOnesKeepTheirs) {
   EXPECT_EQ(dos().ToDosArgument("notes.txt"), "notes.txt");
   EXPECT_EQ(Save("C:\\WORK\\NOTES.TXT", "n"), pc::kDosOk);
