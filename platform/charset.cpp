@@ -129,6 +129,11 @@ char32_t Charset::Glyph(uint8_t b) const {
 }
 
 void Charset::Append(std::string& out, char32_t u) const {
+  // ASCII is itself in every set taken (see Named).
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+    return;
+  }
   if (utf8_) {
     AppendUtf8(out, u);
     return;

@@ -440,7 +440,8 @@ void ScreenWriter::PlainPen(Emitter& em) const {
 
 // Writes l at col of the cursor's row; the cursor stands there already.
 void ScreenWriter::Put(Emitter& em, Look* cells, int col, Look l) const {
-  SetPen(em, l);
+  const Pen& pen = em.st.pen;
+  if (!Draws(pen.known, pen.fg, pen.bg, pen.flags, l)) SetPen(em, l);
   charset_.Append(em.out, Glyph(l));
   cells[col] = l;
   if (col + 1 < cols_ || wider_) {
@@ -517,9 +518,9 @@ void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row
 // Brings one row up to date: written over as it stands, or first shifted
 // by inserting or deleting characters where its cells moved sideways.
 void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row) const {
+  if (std::memcmp(cells, want, static_cast<size_t>(cols_) * sizeof(Look)) == 0) return;
   int first = 0;
-  while (first < cols_ && cells[first] == want[first]) ++first;
-  if (first == cols_) return;
+  while (cells[first] == want[first]) ++first;
 
   Emitter best = em.Fork();
   RowCells best_cells;
@@ -574,14 +575,6 @@ void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row
 
 // --- Scrolling ---------------------------------------------------------------
 
-namespace {
-uint64_t RowHash(const Look* cells, int n) {
-  uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < n; ++i) h = (h ^ cells[i]) * 1099511628211ull;
-  return h;
-}
-}  // namespace
-
 // Finds the one shift of the lines down to the screen's bottom that saves
 // the most: lines that move up (or down) by k rows are then not written
 // again.
@@ -591,24 +584,32 @@ ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model
   const bool down_ok = !taller_ && (!caps_.il.empty() || !caps_.il1.empty());
   if (!up_ok && !down_ok) return plan;
   const int R = rows_, C = cols_;
-  std::vector<uint64_t> was(static_cast<size_t>(R)), now(static_cast<size_t>(R));
-  std::vector<int> differ(static_cast<size_t>(R)), ink(static_cast<size_t>(R));
+  constexpr int kCost = 10;  // the moves and the line operation
+  // A shift saves at most the cells that differ, less its cost: with no
+  // more than that differing, none is worth it.
+  std::vector<int> differ(static_cast<size_t>(R));
+  int differing = 0;
   for (int r = 0; r < R; ++r) {
     const Look* m = &model[static_cast<size_t>(r * C)];
     const Look* n = &next[static_cast<size_t>(r * C)];
-    was[static_cast<size_t>(r)] = RowHash(m, C);
-    now[static_cast<size_t>(r)] = RowHash(n, C);
-    for (int c = 0; c < C; ++c) {
-      differ[static_cast<size_t>(r)] += m[c] != n[c];
-      ink[static_cast<size_t>(r)] += !IsBlank(n[c]);
-    }
+    if (std::memcmp(m, n, static_cast<size_t>(C) * sizeof(Look)) == 0) continue;
+    for (int c = 0; c < C; ++c) differ[static_cast<size_t>(r)] += m[c] != n[c];
+    differing += differ[static_cast<size_t>(r)];
   }
-  auto same = [&](int now_row, int was_row) {
-    return now[static_cast<size_t>(now_row)] == was[static_cast<size_t>(was_row)] &&
-           std::equal(&next[static_cast<size_t>(now_row * C)], &next[static_cast<size_t>(now_row * C + C)],
-                      &model[static_cast<size_t>(was_row * C)]);
+  if (differing <= kCost) return plan;
+  // The cells of a row that show something, counted when first asked.
+  std::vector<int> ink_counts(static_cast<size_t>(R), -1);
+  auto ink = [&](int r) {
+    int& n = ink_counts[static_cast<size_t>(r)];
+    if (n < 0)
+      n = static_cast<int>(std::count_if(&next[static_cast<size_t>(r * C)], &next[static_cast<size_t>(r * C + C)],
+                                         [](Look l) { return !IsBlank(l); }));
+    return n;
   };
-  constexpr int kCost = 10;  // the moves and the line operation
+  auto same = [&](int now_row, int was_row) {
+    return std::memcmp(&next[static_cast<size_t>(now_row * C)], &model[static_cast<size_t>(was_row * C)],
+                       static_cast<size_t>(C) * sizeof(Look)) == 0;
+  };
   int best = 0;
   for (int k = 1; k < R; ++k) {
     if (up_ok) {
@@ -619,7 +620,7 @@ ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model
       if (a <= R - 1 - k) {
         int gain = -kCost;
         for (int r = a; r <= R - 1 - k; ++r) gain += differ[static_cast<size_t>(r)];
-        for (int r = R - k; r < R; ++r) gain -= ink[static_cast<size_t>(r)] - differ[static_cast<size_t>(r)];
+        for (int r = R - k; r < R; ++r) gain -= ink(r) - differ[static_cast<size_t>(r)];
         if (gain > best) {
           best = gain;
           plan = {a, k, true};
@@ -634,7 +635,7 @@ ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model
       if (b <= R - 1 && b - k >= 0) {
         int gain = -kCost;
         for (int r = b; r < R; ++r) gain += differ[static_cast<size_t>(r)];
-        for (int r = b - k; r < b; ++r) gain -= ink[static_cast<size_t>(r)] - differ[static_cast<size_t>(r)];
+        for (int r = b - k; r < b; ++r) gain -= ink(r) - differ[static_cast<size_t>(r)];
         if (gain > best) {
           best = gain;
           plan = {b - k, k, false};

@@ -578,6 +578,7 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
   const int mode = m.GetVideoMode();
   const int rows = std::min(m.Rows(), term_rows_);
   const int cols = std::min(m.Columns(), term_cols_);
+  bool all_rows = false;  // else rows whose bytes stayed as last drawn are not looked at
   if (mode != shown_mode_ || rows != writer_->rows() || cols != writer_->cols()) {
     // A new mode (or size): everything is drawn again, and what lies
     // beyond the PC's screen is blank.
@@ -586,6 +587,7 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
     frame_.assign(static_cast<size_t>(rows * cols), Look{});
     shown_mode_ = mode;
     changed = true;
+    all_rows = true;
   }
   // The PC's cursor; placed below the screen it is hidden, and the
   // picture stays where it was.
@@ -605,7 +607,17 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
   const bool mono = mode == 7;
   const bool blink = m.ModeControl() & 0x20;
   const uint32_t style = (mono ? 1u : 0u) | (blink ? 2u : 0u);
+  const uint8_t* page = m.VideoMemory(m.DisplaySegment());
+  const size_t page_bytes = static_cast<size_t>(m.Rows() * m.Columns() * 2);
+  const size_t row_bytes = static_cast<size_t>(m.Columns() * 2);
+  // The cells of a row whose bytes are those the last picture was made
+  // from, seen from the same place in the same style, are as shown.
+  all_rows = all_rows || shown_page_.size() != page_bytes || top_ != shown_origin_[0] || left_ != shown_origin_[1] ||
+             style != shown_style_;
   for (int r = 0; r < rows; ++r) {
+    const size_t first = static_cast<size_t>(top_ + r) * row_bytes + static_cast<size_t>(left_) * 2;
+    if (!all_rows && std::memcmp(page + first, shown_page_.data() + first, static_cast<size_t>(cols) * 2) == 0)
+      continue;
     for (int c = 0; c < cols; ++c) {
       const uint16_t cell = m.Cell(top_ + r, left_ + c);
       const uint32_t key = cell | style << 16;
@@ -629,8 +641,10 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
     if (writer_->region_set() != had_region) PrepareReset();
     if (!into) Write(out);
   }
-  const uint8_t* page = m.VideoMemory(m.DisplaySegment());
-  shown_page_.assign(page, page + static_cast<size_t>(m.Rows() * m.Columns() * 2));
+  shown_page_.assign(page, page + page_bytes);
+  shown_origin_[0] = top_;
+  shown_origin_[1] = left_;
+  shown_style_ = style;
   shown_control_ = m.ModeControl();
   shown_cursor_[0] = cr;
   shown_cursor_[1] = cc;

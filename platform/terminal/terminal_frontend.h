@@ -135,6 +135,10 @@ class TerminalFrontend : public Frontend {
   uint8_t shown_control_ = 0;
   uint8_t shown_cursor_[2] = {0xFF, 0xFF};
   int shown_view_[2] = {-1, -1};
+  // The PC's cell in the top left corner and the display style (mono,
+  // blink) of the last picture.
+  int shown_origin_[2] = {-1, -1};
+  uint32_t shown_style_ = 0;
   int top_ = 0, left_ = 0;  // the PC's cell in the terminal's top left corner
   int cursor_row_ = -1, cursor_col_ = -1;
   Clock::time_point last_render_{};
