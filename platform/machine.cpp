@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +20,26 @@ void FillBlank(uint8_t* mem, size_t bytes) {
 }
 }  // namespace
 
-Machine::ZeroedBytes::ZeroedBytes(size_t n) : bytes(static_cast<uint8_t*>(std::calloc(n, 1))), length(n) {
-  if (!bytes) throw std::bad_alloc();
+// A block of a few pages or more is mapped: calloc would clear it all
+// (touching every page) unless it came fresh from the system.
+constexpr size_t kMappedBytes = 16 * 1024;
+
+Machine::ZeroedBytes::ZeroedBytes(size_t n) : length(n), mapped(n >= kMappedBytes) {
+  if (mapped) {
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    bytes = static_cast<uint8_t*>(p);
+    return;
+  }
+  bytes = static_cast<uint8_t*>(std::calloc(n, 1));
+  if (!bytes && n > 0) throw std::bad_alloc();
 }
-Machine::ZeroedBytes::~ZeroedBytes() { std::free(bytes); }
+Machine::ZeroedBytes::~ZeroedBytes() {
+  if (mapped)
+    munmap(bytes, length);
+  else
+    std::free(bytes);
+}
 
 Machine& Pc() { return *g_pc; }
 void InstallPc(Machine* m) { g_pc = m; }
@@ -33,10 +51,18 @@ Machine::Machine(Frontend& frontend, Adapter adapter, std::unique_ptr<DosVolume>
       mono_mem_(kVideoBytes),
       colour_mem_(kVideoBytes) {
   mode_ = adapter == Adapter::kMda || adapter == Adapter::kEgaMono ? 7 : 3;
-  // The screen as the machine starts, in a text mode of any height:
-  // blanks in light grey on black.
-  for (auto* mem : {&mono_mem_, &colour_mem_}) FillBlank(mem->data(), kVideoBytes);
+  // The screen as the machine starts: blanks in light grey on black.
+  BlankRowsUpTo(rows_);
   if (volume_) volume_->set_frontend(frontend_);
+}
+
+// Rows are blanked as a text mode first reaches them, not all of video
+// memory at the start: its pages come from the system only when used.
+void Machine::BlankRowsUpTo(int rows) {
+  const size_t bytes = static_cast<size_t>(rows) * kTextColumns * 2;
+  if (bytes <= blank_bytes_) return;
+  for (auto* mem : {&mono_mem_, &colour_mem_}) FillBlank(mem->data() + blank_bytes_, bytes - blank_bytes_);
+  blank_bytes_ = bytes;
 }
 
 uint8_t* Machine::VideoMemory(uint16_t segment) {
@@ -64,7 +90,10 @@ void Machine::SetVideoMode(uint8_t mode) {
   cursor_row_ = cursor_col_ = 0;
 }
 
-void Machine::SetRows(int rows) { rows_ = std::clamp(rows, kMinRows, kMaxRows); }
+void Machine::SetRows(int rows) {
+  rows_ = std::clamp(rows, kMinRows, kMaxRows);
+  BlankRowsUpTo(rows_);
+}
 
 int Machine::DisplayRows() const {
   const int rows = frontend_->DisplayRows();

@@ -191,8 +191,8 @@ class Machine {
   // A zeroed block that lives as long as the machine: nothing is given
   // back before the program ends.
   uint8_t* HeapAlloc(size_t n) {
-    heap_.push_back(std::make_unique<uint8_t[]>(n));
-    return heap_.back().get();
+    heap_.push_back(std::make_unique<ZeroedBytes>(n));
+    return heap_.back()->data();
   }
 
   // --- Clock and delay -----------------------------------------------------
@@ -231,9 +231,12 @@ class Machine {
     uint8_t operator[](size_t i) const { return bytes[i]; }
     uint8_t* bytes;
     size_t length;
+    bool mapped;
   };
+  void BlankRowsUpTo(int rows);
   ZeroedBytes mono_mem_;
   ZeroedBytes colour_mem_;
+  size_t blank_bytes_ = 0;  // of each segment, blanked from its start
   uint8_t mode_ = 3;
   int rows_ = kTextRows;
   uint8_t cursor_row_ = 0, cursor_col_ = 0;
@@ -251,7 +254,7 @@ class Machine {
   bool ctrl_break_ = false;
   bool frames_held_ = false;
   uint32_t heap_free_ = 0x60000;
-  std::vector<std::unique_ptr<uint8_t[]>> heap_;
+  std::vector<std::unique_ptr<ZeroedBytes>> heap_;
 };
 
 // The PC the program runs on. Like interrupts on a real PC, its services
