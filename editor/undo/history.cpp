@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "editor/engine/on_scope_end.h"
@@ -76,9 +77,11 @@ void Changes::Shrink() {
   if (last.size - last.used < last.used) return;
   auto fitted = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(last.used, 1));
   std::memcpy(fitted.get(), last.data.get(), last.used);
+  // The pointers lie in different blocks: compared in the total order.
+  const uint8_t* from = last.data.get();
   for (Change& c : list_)
-    if (c.bytes >= last.data.get() && c.bytes < last.data.get() + last.size)
-      c.bytes = fitted.get() + (c.bytes - last.data.get());
+    if (!std::less<>()(c.bytes, from) && std::less<>()(c.bytes, from + last.size))
+      c.bytes = fitted.get() + (c.bytes - from);
   block_bytes_ -= last.size - std::max<size_t>(last.used, 1);
   last.size = std::max<size_t>(last.used, 1);
   last.data = std::move(fitted);
