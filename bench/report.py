@@ -254,7 +254,8 @@ def main():
         "TERM=xterm-256color, an empty HOME, the same 59,000-byte text of 952 lines "
         "(12,205 letters e): CR LF lines for norvile, nano, vim and jstar, LF lines for "
         "e3ws and mg. Times run from the key (or the start) to the last byte written "
-        "before the output pauses.",
+        "before the output pauses. norvile shows a clock: it is started, and measured "
+        "keys are typed, just after the clock changed.",
         "",
         pty_tables(pty),
         "",

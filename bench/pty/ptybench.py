@@ -58,8 +58,9 @@ class Editor:
         self.press_esc = press_esc
         self.type_start = type_start  # keys that enter a typing mode before the typed character
         self.type_done = type_done    # and that leave it after
-        # The editor shows a clock: a measured key is typed just after it
-        # changed, so that its change does not fall into the measurement.
+        # The editor shows a clock: it is started, and a measured key is
+        # typed, just after the clock changed, so that its change does not
+        # fall into the measurement.
         self.ticks = ticks
 
     def available(self):
@@ -131,6 +132,10 @@ class Run:
             f.write(sample_text(crlf=ed.crlf))
         env = {"TERM": "xterm-256color", "HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        if ed.ticks:
+            # The clock changes as the wall clock's second does: started
+            # just after that, its first change falls outside the start-up.
+            time.sleep(1.005 - time.time() % 1.0)
         self.s = Session(ed.argv + [name], workdir, env, *size)
 
     def keys(self, seq):
