@@ -21,11 +21,9 @@ namespace {
 
 // The entry of dir whose name equals name, exactly or else ignoring case.
 // Empty when there is none. With a cache, a folder is read through once
-// and a name looked up once, however many names are resolved.
+// however many names are resolved in it.
 std::string FindEntry(const std::string& dir, const std::string& name, DosVolume::LookupCache* cache) {
   const std::string path = dir + "/" + name;
-  if (cache)
-    if (const auto known = cache->found.find(path); known != cache->found.end()) return known->second;
   // DOS names come in upper case, Unix names are mostly in lower case: that
   // spelling is tried before the folder is read through.
   std::string lower = name;
@@ -48,7 +46,6 @@ std::string FindEntry(const std::string& dir, const std::string& name, DosVolume
           break;
         }
     }
-    cache->found.emplace(path, found);
     return found;
   }
   struct stat st;
@@ -69,7 +66,6 @@ std::string FindEntry(const std::string& dir, const std::string& name, DosVolume
     }
     closedir(d);
   }
-  if (cache) cache->found.emplace(path, found);
   return found;
 }
 
@@ -206,19 +202,7 @@ std::string DosVolume::Resolve(const std::string& dos_name, bool& ok, LookupCach
   bool typed_here = typed.size() == parts.size();
   for (size_t i = 0; typed_here && i < parts.size(); ++i) typed_here = SameInCapitals(typed[i], parts[i]);
   std::string path = root_;
-  size_t i = 0;
-  // Names resolved together mostly share their folder: it is found once.
-  std::string folder_key;
-  if (cache && parts.size() > 1) {
-    folder_key = std::to_string(unix_parts) + (typed_here ? "T" : "F");
-    for (size_t p = 0; p + 1 < parts.size(); ++p) folder_key += '\0' + parts[p];
-    if (const auto known = cache->folders.find(folder_key); known != cache->folders.end()) {
-      path = known->second;
-      i = parts.size() - 1;
-    }
-  }
-  for (; i < parts.size(); ++i) {
-    if (!folder_key.empty() && i == parts.size() - 1) cache->folders.emplace(folder_key, path);
+  for (size_t i = 0; i < parts.size(); ++i) {
     if (i < unix_parts) {
       const std::string entry = FindEntry(path, parts[i], cache);
       path += "/" + (entry.empty() ? parts[i] : entry);

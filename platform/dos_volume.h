@@ -135,8 +135,8 @@ class DosVolume {
   // what the folders held at that moment decides for every name.
   std::vector<std::string> UnixPaths(const std::vector<std::string>& dos_names) const;
 
-  // What the lookups of one UnixPaths call learnt: each folder's entries
-  // (where it could be read) and each path's existing spelling.
+  // What the lookups of one UnixPaths call learnt: each folder's entries,
+  // where it could be read.
   struct LookupCache {
     struct Listing {
       bool readable = false;
@@ -144,9 +144,6 @@ class DosVolume {
     };
     using Listings = std::map<std::string, Listing>;
     Listings listings;
-    std::map<std::string, std::string> found;
-    // A folder's Unix path by its DOS parts (and what else decides it).
-    std::map<std::string, std::string> folders;
   };
 
   // The user's home folder ($HOME, else the password entry's) as a DOS
