@@ -83,23 +83,55 @@ std::string Capability(const char* name) {
   return WithoutPadding(s);
 }
 
+// The strings are read from the slots term.h names: a lookup by name costs
+// a hash and a search of the extended names each.
 TerminalCaps TerminalCaps::FromTerminfo() {
   TerminalCaps c;
   const std::pair<std::string*, const char*> strings[] = {
-      {&c.cr, "cr"},       {&c.home, "home"},   {&c.clear, "clear"}, {&c.el, "el"},       {&c.cuu1, "cuu1"},
-      {&c.cud1, "cud1"},   {&c.cub1, "cub1"},   {&c.cuf1, "cuf1"},   {&c.ich1, "ich1"},   {&c.dch1, "dch1"},
-      {&c.il1, "il1"},     {&c.dl1, "dl1"},     {&c.sc, "sc"},       {&c.rc, "rc"},       {&c.sgr0, "sgr0"},
-      {&c.bold, "bold"},   {&c.blink, "blink"}, {&c.rev, "rev"},     {&c.smul, "smul"},   {&c.civis, "civis"},
-      {&c.cnorm, "cnorm"}, {&c.cup, "cup"},     {&c.vpa, "vpa"},     {&c.hpa, "hpa"},     {&c.cuu, "cuu"},
-      {&c.cud, "cud"},     {&c.cuf, "cuf"},     {&c.cub, "cub"},     {&c.ich, "ich"},     {&c.dch, "dch"},
-      {&c.il, "il"},       {&c.dl, "dl"},       {&c.setaf, "setaf"}, {&c.setab, "setab"}, {&c.csr, "csr"},
-      {&c.ind, "ind"},     {&c.bel, "bel"},
+      {&c.cr, carriage_return},
+      {&c.home, cursor_home},
+      {&c.clear, clear_screen},
+      {&c.el, clr_eol},
+      {&c.cuu1, cursor_up},
+      {&c.cud1, cursor_down},
+      {&c.cub1, cursor_left},
+      {&c.cuf1, cursor_right},
+      {&c.ich1, insert_character},
+      {&c.dch1, delete_character},
+      {&c.il1, insert_line},
+      {&c.dl1, delete_line},
+      {&c.sc, save_cursor},
+      {&c.rc, restore_cursor},
+      {&c.sgr0, exit_attribute_mode},
+      {&c.bold, enter_bold_mode},
+      {&c.blink, enter_blink_mode},
+      {&c.rev, enter_reverse_mode},
+      {&c.smul, enter_underline_mode},
+      {&c.civis, cursor_invisible},
+      {&c.cnorm, cursor_normal},
+      {&c.cup, cursor_address},
+      {&c.vpa, row_address},
+      {&c.hpa, column_address},
+      {&c.cuu, parm_up_cursor},
+      {&c.cud, parm_down_cursor},
+      {&c.cuf, parm_right_cursor},
+      {&c.cub, parm_left_cursor},
+      {&c.ich, parm_ich},
+      {&c.dch, parm_dch},
+      {&c.il, parm_insert_line},
+      {&c.dl, parm_delete_line},
+      {&c.setaf, set_a_foreground},
+      {&c.setab, set_a_background},
+      {&c.csr, change_scroll_region},
+      {&c.ind, scroll_forward},
+      {&c.bel, bell},
   };
-  for (const auto& [field, name] : strings) *field = Capability(name);
-  c.bce = tigetflag("bce") > 0;
-  c.am = tigetflag("am") > 0;
-  c.xenl = tigetflag("xenl") > 0;
-  c.colours = std::max(0, tigetnum("colors"));
+  for (const auto& [field, s] : strings)
+    if (s != nullptr && s != reinterpret_cast<const char*>(-1)) *field = WithoutPadding(s);
+  c.bce = back_color_erase > 0;
+  c.am = auto_right_margin > 0;
+  c.xenl = eat_newline_glitch > 0;
+  c.colours = std::max(0, static_cast<int>(max_colors));
   return c;
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -510,13 +512,11 @@ void TerminalFrontend::ReadInput(Machine& m, int timeout_ms) {
   TakeKeys(m);
 }
 
-Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {
-  const uint8_t ch = static_cast<uint8_t>(cell);
-  const uint8_t a = static_cast<uint8_t>(cell >> 8);
-  // A byte that stands for a character of its own in the edited text is
-  // drawn as that character.
-  const TextChars& text = EditedText();
-  char32_t glyph = text.Own(ch) ? text.OwnGlyph(ch) : CurrentCharset().Glyph(ch);
+// How cells of attribute a look, without their character: colours and
+// styles, and for the monochrome adapter's invisible cells a blank as the
+// character (the only case in which the glyph part is not 0).
+Look TerminalFrontend::AttributeLook(uint8_t a, bool mono, bool blink) const {
+  char32_t glyph = 0;
   unsigned flags = 0;
   int tfg = -1, tbg = -1;
   if (blink && (a & 0x80)) flags |= look::kBlink;
@@ -544,6 +544,13 @@ Look TerminalFrontend::LookOf(uint16_t cell, bool mono, bool blink) const {
     }
   }
   return look::Make(glyph, tfg, tbg, flags);
+}
+
+// The glyph of character byte ch. A byte that stands for a character of
+// its own in the edited text is drawn as that character.
+char32_t TerminalFrontend::GlyphOf(uint8_t ch) const {
+  const TextChars& text = EditedText();
+  return text.Own(ch) ? text.OwnGlyph(ch) : CurrentCharset().Glyph(ch);
 }
 
 // Whether the next picture may differ from the last one drawn. Waiting
@@ -614,6 +621,11 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
   // from, seen from the same place in the same style, are as shown.
   all_rows = all_rows || shown_page_.size() != page_bytes || top_ != shown_origin_[0] || left_ != shown_origin_[1] ||
              style != shown_style_;
+  // The looks of the attributes and the glyphs of the characters met,
+  // each worked out once a picture: a screen holds few of them.
+  std::bitset<256> attr_known, glyph_known;
+  std::array<Look, 256> attr_looks;
+  std::array<char32_t, 256> glyphs;
   for (int r = 0; r < rows; ++r) {
     const size_t first = static_cast<size_t>(top_ + r) * row_bytes + static_cast<size_t>(left_) * 2;
     if (!all_rows && std::memcmp(page + first, shown_page_.data() + first, static_cast<size_t>(cols) * 2) == 0)
@@ -624,7 +636,17 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
       const size_t at = static_cast<size_t>(r * cols + c);
       if (shown_[at] == key) continue;
       shown_[at] = key;
-      frame_[at] = LookOf(cell, mono, blink);
+      const uint8_t ch = static_cast<uint8_t>(cell), a = static_cast<uint8_t>(cell >> 8);
+      if (!attr_known[a]) {
+        attr_known[a] = true;
+        attr_looks[a] = AttributeLook(a, mono, blink);
+      }
+      if (!glyph_known[ch]) {
+        glyph_known[ch] = true;
+        glyphs[ch] = GlyphOf(ch);
+      }
+      const Look l = attr_looks[a];
+      frame_[at] = look::Glyph(l) != 0 ? l : l | look::Make(glyphs[ch], -1, -1, 0);
       changed = true;
     }
   }

@@ -87,7 +87,8 @@ class TerminalFrontend : public Frontend {
   bool PictureChanged(Machine& m) const;
   // Draws what changed; into a string instead of the terminal when given.
   void Render(Machine& m, bool force, std::string* into = nullptr);
-  Look LookOf(uint16_t cell, bool mono, bool blink) const;
+  Look AttributeLook(uint8_t a, bool mono, bool blink) const;
+  char32_t GlyphOf(uint8_t ch) const;
   void ReadInput(Machine& m, int timeout_ms);
   // Acts on SIGTSTP (the terminal given back, the job stopped) and on
   // SIGCONT (the editor's modes set again, everything drawn anew).
