@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace pc {
 namespace {
@@ -193,6 +194,7 @@ bool Machine::KeyWaiting() {
 
 uint16_t Machine::ReadKey() {
   while (keys_.empty()) frontend_->Pump(*this, true);
+  if (before_key_) std::exchange(before_key_, nullptr)();
   const QueuedKey k = keys_.front();
   keys_.pop_front();
   last_pasted_ = k.pasted;

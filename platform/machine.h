@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,9 @@ class Machine {
   // A key word: low byte the character (0 for an extended key), high byte
   // the scan code. Ctrl-Break is the word 0000h.
   uint16_t ReadKey();  // function 00h: waits
+  // Work that need not hold up the first picture but must be done before
+  // the program acts on a key: it runs once, when ReadKey next gives one.
+  void BeforeNextKey(std::function<void()> work) { before_key_ = std::move(work); }
   // Whether the key that ReadKey gave last came in a paste: text to be
   // inserted as it stands, never a command.
   bool LastKeyPasted() const { return last_pasted_; }
@@ -249,6 +253,7 @@ class Machine {
     bool pasted;
   };
   std::deque<QueuedKey> keys_;
+  std::function<void()> before_key_;
   bool last_pasted_ = false;
   uint8_t shift_state_ = 0;
   bool ctrl_break_ = false;

@@ -248,7 +248,7 @@ bool TerminalFrontend::Start(std::string& error, bool alternate_screen) {
   reset_ = caps.sgr0 + caps.cnorm + paste_off_ + "\r\n" + leave_alternate_;
   csr_ = caps.csr;
   SetRawModes();
-  Write(enter_alternate_);
+  held_ += enter_alternate_;
 
   const bool over_ssh = getenv("SSH_CONNECTION") || getenv("SSH_CLIENT") || getenv("SSH_TTY");
   decoder_ = std::make_unique<KeyDecoder>([](const char* cap) { return Capability(cap); },
@@ -309,7 +309,7 @@ void TerminalFrontend::SetRawModes() {
   // has set other modes meanwhile.
   if (tcgetattr(STDIN_FILENO, &raw_modes_) != 0) raw_modes_ = raw;
   PrepareReset();
-  Write(paste_on_);
+  held_ += paste_on_;
 }
 
 void TerminalFrontend::ReadRestOfPaste(Machine* m) {
@@ -390,13 +390,20 @@ void TerminalFrontend::StopAndContinue(Machine& m) {
   if (tcgetattr(STDIN_FILENO, &now) == 0 && !SameModes(now, raw_modes_)) g_saved_modes = now;
   g_have_saved_modes = 1;
   SetRawModes();
-  Write(enter_alternate_);
+  held_ += enter_alternate_;
   g_resized = 1;     // a stopped job hears of no resize
   shown_mode_ = -1;  // everything is drawn again, on a cleared screen
   Render(m, true);
 }
 
 void TerminalFrontend::Write(const std::string& bytes) {
+  if (!held_.empty()) {
+    held_ += bytes;
+    const std::string all = std::move(held_);
+    held_.clear();
+    Write(all);
+    return;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);

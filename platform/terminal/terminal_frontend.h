@@ -109,6 +109,8 @@ class TerminalFrontend : public Frontend {
   // Reads the size again after the terminal was resized.
   void TakeResize();
   void PrepareReset();
+  // Writes what was held and bytes, in one write: the terminal's set-up
+  // goes out with the first picture, each write to a terminal being costly.
   void Write(const std::string& bytes);
   int64_t NowMs() const;
 
@@ -120,6 +122,7 @@ class TerminalFrontend : public Frontend {
   std::string enter_alternate_, leave_alternate_;  // empty on the normal screen
   std::string csr_;                                // the terminal's scrolling region string
   std::string paste_on_, paste_off_;               // bracketed paste
+  std::string held_;                               // written with the next output
   termios raw_modes_{};                            // as the terminal holds them
   std::unique_ptr<KeyDecoder> decoder_;
   PrintSpooler spooler_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "case_names.h"
+#include "editor/interface/rescue.h"
 #include "rig.h"
 
 namespace {
@@ -94,6 +95,19 @@ TEST(Driver, NewFileIsCreatedOnlyWhenSavedAndKeepsItsSpelling) {
   EXPECT_EQ(r.RunProgram({arg, "other.txt"}), 0);
   EXPECT_EQ(WorkFiles(r), std::vector<std::string>{"notes.txt"});
   EXPECT_EQ(r.ReadFile("notes.txt"), "hello\x1A");
+}
+
+// The fault rescue is made ready before the first key acts, also when
+// keys were typed ahead of the first picture.
+TEST(Driver, AFaultAfterTheFirstKeysRescuesTheText) {
+  rig::Rig r;
+  r.WriteFile("memo.txt", kMemo);
+  r.Type("new <Down>");
+  r.Then([] { norvile::RescueAfterFault(); });
+  r.Type("<Esc>n");
+  r.RunProgram({r.pc().dos().ToDosArgument("memo.txt")});
+  EXPECT_EQ(r.ReadFile("MEMO.SAV"), "new one\r\ntwo\r\n\x1A");
+  EXPECT_EQ(r.ReadFile("memo.txt"), kMemo);
 }
 
 TEST(Driver, UnchangedTextIsLeftWithoutAQuestion) {
