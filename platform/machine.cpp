@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
 namespace pc {
 namespace {
@@ -194,7 +193,7 @@ bool Machine::KeyWaiting() {
 
 uint16_t Machine::ReadKey() {
   while (keys_.empty()) frontend_->Pump(*this, true);
-  if (before_key_) std::exchange(before_key_, nullptr)();
+  RunIdleWork();
   const QueuedKey k = keys_.front();
   keys_.pop_front();
   last_pasted_ = k.pasted;

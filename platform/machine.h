@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_volume.h"
@@ -162,9 +163,13 @@ class Machine {
   // A key word: low byte the character (0 for an extended key), high byte
   // the scan code. Ctrl-Break is the word 0000h.
   uint16_t ReadKey();  // function 00h: waits
-  // Work that need not hold up the first picture but must be done before
-  // the program acts on a key: it runs once, when ReadKey next gives one.
-  void BeforeNextKey(std::function<void()> work) { before_key_ = std::move(work); }
+  // Work that need not hold up the next picture but must be done before
+  // the program acts on a key: it runs once, when the front end next waits
+  // for input or ReadKey gives a key, whichever comes first.
+  void WhenIdle(std::function<void()> work) { idle_work_ = std::move(work); }
+  void RunIdleWork() {
+    if (idle_work_) std::exchange(idle_work_, nullptr)();
+  }
   // Whether the key that ReadKey gave last came in a paste: text to be
   // inserted as it stands, never a command.
   bool LastKeyPasted() const { return last_pasted_; }
@@ -253,7 +258,7 @@ class Machine {
     bool pasted;
   };
   std::deque<QueuedKey> keys_;
-  std::function<void()> before_key_;
+  std::function<void()> idle_work_;
   bool last_pasted_ = false;
   uint8_t shift_state_ = 0;
   bool ctrl_break_ = false;

@@ -264,7 +264,7 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
   ClockCounter = 0;
   g_window = WindowGeometry{};
   g_desc = HostDescriptor{};
-  pc::Pc().BeforeNextKey(nullptr);
+  pc::Pc().WhenIdle(nullptr);
   if (argv.size() < 2) {
     ShowTitleScreen();
     GotoRowCol(ScreenRow(8), ScreenCol(0));
@@ -277,8 +277,8 @@ int RunProgram(const std::vector<std::string>& argv, const RunStart& start) {
     ResetEditor(g_desc);
     StartAtLine(g_desc, start.line);
     // The text changes only through keys: the rescue's folder and names
-    // are found after the first picture is out.
-    pc::Pc().BeforeNextKey([] { PrepareFaultRescue(g_desc); });
+    // are found once the first picture is out.
+    pc::Pc().WhenIdle([] { PrepareFaultRescue(g_desc); });
   }
   if (g_error_message.empty()) {
     try {

@@ -486,6 +486,7 @@ void TerminalFrontend::Pump(Machine& m, bool block) {
   int timeout = 1000 - static_cast<int>(wall.tv_nsec / 1000000);
   const int esc_wait = decoder_->WaitMs(NowMs());
   if (esc_wait >= 0 && esc_wait < timeout) timeout = esc_wait;
+  m.RunIdleWork();
   ReadInput(m, timeout);
   // The terminal showed the finished picture all through the wait: work
   // that a key starts now shows its first picture an interval later, and
