@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/text_chars.h"
 
@@ -89,16 +90,28 @@ int EscapeWaitMs(const char* escdelay, bool over_ssh, int line_bps) {
 KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo, int escape_wait_ms,
                        const Charset& charset)
     : escape_wait_ms_(escape_wait_ms), charset_(charset) {
+  sequences_.reserve(std::size(kKeyBindings) * 4);
   for (const KeyBinding& k : kKeyBindings)
     for (std::string_view s : k.sequences)
-      if (!s.empty()) sequences_.emplace(std::string(s), k.word);
+      if (!s.empty()) sequences_.emplace_back(s, k.word);
   if (!terminfo) return;
   // The terminal's own description wins over the common forms.
   for (const KeyBinding& k : kKeyBindings) {
     if (!k.terminfo) continue;
     std::string s = terminfo(k.terminfo);
-    if (s.size() >= 2 && static_cast<uint8_t>(s[0]) == kEsc) sequences_[s] = k.word;
+    if (s.size() < 2 || static_cast<uint8_t>(s[0]) != kEsc) continue;
+    const auto same = std::find_if(sequences_.begin(), sequences_.end(), [&](const auto& e) { return e.first == s; });
+    if (same != sequences_.end())
+      same->second = k.word;
+    else
+      sequences_.emplace_back(std::move(s), k.word);
   }
+}
+
+uint16_t KeyDecoder::SequenceKey(std::string_view seq) const {
+  for (const auto& [s, word] : sequences_)
+    if (s == seq) return word;
+  return 0;
 }
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms, bool more_coming) {
@@ -193,8 +206,8 @@ void KeyDecoder::Decode(int64_t now_ms) {
           } else if (const std::string_view seq = std::string_view(pending_).substr(0, used); seq == "\x1b[200~") {
             in_paste_ = true;
             paste_cr_ = false;
-          } else if (auto it = sequences_.find(seq); it != sequences_.end()) {
-            Emit(it->second);
+          } else if (const uint16_t word = SequenceKey(seq)) {
+            Emit(word);
           }
         } else if (next == ']' || next == 'P' || next == '_' || next == '^') {
           // A terminal's report or string (OSC, DCS, APC, PM): consumed up
@@ -205,8 +218,8 @@ void KeyDecoder::Decode(int64_t now_ms) {
           if (used == 0 || used == std::string::npos) used = 2;
         } else {
           used = 2;
-          if (auto it = sequences_.find(std::string_view(pending_).substr(0, 2)); it != sequences_.end())
-            Emit(it->second);
+          if (const uint16_t word = SequenceKey(std::string_view(pending_).substr(0, 2)))
+            Emit(word);
           else if (uint16_t w = AltKeyWord(next))
             Emit(w);
         }

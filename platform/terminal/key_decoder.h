@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/charset.h"
@@ -155,7 +155,10 @@ class KeyDecoder {
   // 0 while the paste's end marker may be arriving.
   size_t TakePasted(bool timed_out);
 
-  std::map<std::string, uint16_t, std::less<>> sequences_;
+  // The key of an escape sequence, 0 when it is none. Few, and looked up
+  // only when a key comes: a plain list, which is quick to make.
+  uint16_t SequenceKey(std::string_view seq) const;
+  std::vector<std::pair<std::string, uint16_t>> sequences_;
   int escape_wait_ms_;
   Charset charset_;
   std::string pending_;
