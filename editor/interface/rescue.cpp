@@ -72,13 +72,16 @@ std::string RescueBase(const HostDescriptor& desc) {
 }
 
 // What a rescue after a fault of the program needs, prepared beforehand:
-// in the signal handler nothing may be allocated or looked up.
+// in the signal handler nothing may be allocated or looked up. The folder
+// and the names follow each other, each ended by its NUL and the names by
+// an empty one, so that only as many bytes are written as they need (the
+// room is for the longest).
 constexpr int kFaultNames = 10;
+constexpr size_t kFolderRoom = 4096, kNameRoom = 256;
 struct FaultRescue {
-  const HostDescriptor* desc = nullptr;
-  int dir = -1;  // the edited file's folder
-  char folder[4096];
-  char names[kFaultNames][256];
+  const HostDescriptor* desc;  // null: nothing prepared
+  int dir;                     // the edited file's folder
+  char strings[kFolderRoom + kFaultNames * kNameRoom + 1];
 };
 FaultRescue g_fault;
 
@@ -143,8 +146,8 @@ RescueResult RescueChangedText(HostDescriptor& desc) {
 
 void PrepareFaultRescue(const HostDescriptor& desc) {
   FaultRescue& r = g_fault;
-  if (r.dir >= 0) close(r.dir);
-  r = FaultRescue{};
+  if (r.desc && r.dir >= 0) close(r.dir);
+  r.desc = nullptr;
   const std::string base = RescueBase(desc);
   const std::string edited = UpperStr(FileAccessName(desc));  // as IsEditedFile compares
   std::vector<std::string> names;
@@ -152,15 +155,22 @@ void PrepareFaultRescue(const HostDescriptor& desc) {
     if (std::string name = RescueName(base, n); UpperStr(name) != edited) names.push_back(std::move(name));
   // The names all lie in one folder: it is read through once for all.
   std::string folder;
-  int count = 0;
-  for (const std::string& path : pc::Pc().dos().UnixPaths(names)) {
+  std::vector<std::string> paths = pc::Pc().dos().UnixPaths(names);
+  for (std::string& path : paths) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || path.size() - slash > sizeof r.names[0] || slash >= sizeof r.folder) return;
+    if (slash == std::string::npos || path.size() - slash > kNameRoom || slash >= kFolderRoom) return;
     folder = slash == 0 ? "/" : path.substr(0, slash);
-    std::strcpy(r.names[count++], path.c_str() + slash + 1);
+    path.erase(0, slash + 1);
   }
+  char* at = r.strings;
+  auto put = [&at](const std::string& s) {
+    std::memcpy(at, s.c_str(), s.size() + 1);
+    at += s.size() + 1;
+  };
+  put(folder);
+  for (const std::string& name : paths) put(name);
+  *at = 0;
   r.dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::strcpy(r.folder, folder.c_str());
   r.desc = &desc;
 }
 
@@ -180,8 +190,8 @@ void RescueAfterFault() {
   static const uint8_t eof = 0x1A;
   iovec parts[2] = {{const_cast<uint8_t*>(text), static_cast<size_t>(end - base)},
                     {const_cast<uint8_t*>(&eof), desc.form.no_ctrl_z ? 0u : 1u}};
-  for (const char* name : r.names) {
-    if (!name[0]) return;
+  const char* folder = r.strings;
+  for (const char* name = folder + std::strlen(folder) + 1; name[0]; name += std::strlen(name) + 1) {
     const int fd = openat(r.dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return;
@@ -193,8 +203,8 @@ void RescueAfterFault() {
     }
     fsync(r.dir);
     Put("norvile: the changed text was written to ");
-    Put(r.folder);
-    Put(std::strcmp(r.folder, "/") == 0 ? "" : "/");
+    Put(folder);
+    Put(std::strcmp(folder, "/") == 0 ? "" : "/");
     Put(name);
     Put("\n");
     return;
