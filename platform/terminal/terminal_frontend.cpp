@@ -53,8 +53,31 @@ constexpr int kEndingSignals[] = {
     SIGSTKFLT,
 #endif
 };
-struct sigaction g_previous[NSIG];
-bool g_installed[NSIG];
+// The handler each caught signal had before, kept small: the system takes
+// only the first bits of a mask, where the C library's holds 1024 signals.
+struct PreviousAction {
+  void (*handler)(int);  // the three-argument kind where flags say so
+  int flags;
+  bool installed;
+  uint64_t mask;
+};
+static_assert(NSIG - 1 <= 64 && sizeof(sigset_t) >= sizeof(uint64_t));
+PreviousAction g_previous[NSIG];
+
+PreviousAction Kept(const struct sigaction& sa) {
+  PreviousAction p{sa.sa_handler, sa.sa_flags, true, 0};
+  std::memcpy(&p.mask, &sa.sa_mask, sizeof p.mask);
+  return p;
+}
+
+struct sigaction Restored(const PreviousAction& p) {
+  struct sigaction sa {};
+  sa.sa_handler = p.handler;
+  sa.sa_flags = p.flags;
+  sigemptyset(&sa.sa_mask);
+  std::memcpy(&sa.sa_mask, &p.mask, sizeof p.mask);
+  return sa;
+}
 
 void GiveTerminalBack() {
   if (g_reset_length > 0) {
@@ -76,7 +99,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   GiveTerminalBack();
   if (g_fault_rescue) g_fault_rescue();
   // Whoever handled the signal before (a sanitizer's report, say) goes on.
-  const struct sigaction& prev = g_previous[sig];
+  const struct sigaction prev = Restored(g_previous[sig]);
   sigaction(sig, &prev, nullptr);
   if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction) {
     prev.sa_sigaction(sig, info, context);
@@ -112,8 +135,7 @@ void Catch(int sig, const struct sigaction& sa, bool always = false) {
     sigaction(sig, &prev, nullptr);
     return;
   }
-  g_previous[sig] = prev;
-  g_installed[sig] = true;
+  g_previous[sig] = Kept(prev);
 }
 
 void InstallHandlers() {
@@ -138,15 +160,17 @@ void InstallHandlers() {
 
 void RemoveHandlers() {
   for (int sig = 1; sig < NSIG; ++sig)
-    if (g_installed[sig]) {
+    if (g_previous[sig].installed) {
       // When a hang-up ends the program, another one follows as the
       // session's leader goes: it must not kill the program before it
       // has returned its exit code.
-      if (g_hangup && (sig == SIGHUP || sig == SIGTERM))
+      if (g_hangup && (sig == SIGHUP || sig == SIGTERM)) {
         signal(sig, SIG_IGN);
-      else
-        sigaction(sig, &g_previous[sig], nullptr);
-      g_installed[sig] = false;
+      } else {
+        const struct sigaction prev = Restored(g_previous[sig]);
+        sigaction(sig, &prev, nullptr);
+      }
+      g_previous[sig].installed = false;
     }
 }
 
