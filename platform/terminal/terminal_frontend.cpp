@@ -618,15 +618,16 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
   const int rows = std::min(m.Rows(), term_rows_);
   const int cols = std::min(m.Columns(), term_cols_);
   bool all_rows = false;  // else rows whose bytes stayed as last drawn are not looked at
+  bool fresh = false;     // the last picture's cells count for nothing
   if (mode != shown_mode_ || rows != writer_->rows() || cols != writer_->cols()) {
     // A new mode (or size): everything is drawn again, and what lies
     // beyond the PC's screen is blank.
     writer_->SetSize(rows, cols, term_cols_ > cols, term_rows_ > rows);
-    shown_.assign(static_cast<size_t>(rows * cols), kUnknown);
     frame_.assign(static_cast<size_t>(rows * cols), Look{});
     shown_mode_ = mode;
     changed = true;
     all_rows = true;
+    fresh = true;
   }
   // The PC's cursor; placed below the screen it is hidden, and the
   // picture stays where it was.
@@ -662,12 +663,16 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
     const size_t first = static_cast<size_t>(top_ + r) * row_bytes + static_cast<size_t>(left_) * 2;
     if (!all_rows && std::memcmp(page + first, shown_page_.data() + first, static_cast<size_t>(cols) * 2) == 0)
       continue;
+    // What the terminal shows in this row: the last picture's cells, seen
+    // from where it was seen (the mode, and so the row's length, is the
+    // same unless the picture is fresh).
+    const uint8_t* was = fresh || style != shown_style_
+                             ? nullptr
+                             : shown_page_.data() + static_cast<size_t>(shown_origin_[0] + r) * row_bytes +
+                                   static_cast<size_t>(shown_origin_[1]) * 2;
     for (int c = 0; c < cols; ++c) {
       const uint16_t cell = m.Cell(top_ + r, left_ + c);
-      const uint32_t key = cell | style << 16;
-      const size_t at = static_cast<size_t>(r * cols + c);
-      if (shown_[at] == key) continue;
-      shown_[at] = key;
+      if (was && (was[2 * c] | was[2 * c + 1] << 8) == cell) continue;
       const uint8_t ch = static_cast<uint8_t>(cell), a = static_cast<uint8_t>(cell >> 8);
       if (!attr_known[a]) {
         attr_known[a] = true;
@@ -678,7 +683,7 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
         glyphs[ch] = GlyphOf(ch);
       }
       const Look l = attr_looks[a];
-      frame_[at] = look::Glyph(l) != 0 ? l : l | look::Make(glyphs[ch], -1, -1, 0);
+      frame_[static_cast<size_t>(r * cols + c)] = look::Glyph(l) != 0 ? l : l | look::Make(glyphs[ch], -1, -1, 0);
       changed = true;
     }
   }

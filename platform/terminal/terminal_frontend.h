@@ -128,13 +128,10 @@ class TerminalFrontend : public Frontend {
   PrintSpooler spooler_;
   std::unique_ptr<ScreenWriter> writer_;
   std::vector<Look> frame_;  // the PC's screen as the terminal is to show it
-  // What the terminal shows, row by row: cell word plus display style,
-  // kUnknown when it must be drawn again.
-  static constexpr uint32_t kUnknown = 0xFFFFFFFF;
-  std::vector<uint32_t> shown_;
-  int shown_mode_ = -1;
+  int shown_mode_ = -1;      // -1: the next picture is drawn afresh
   // The displayed page's bytes, the mode control and the cursor as the
-  // last picture was made from them.
+  // last picture was made from them: with its origin and style, also
+  // what each cell of the terminal shows.
   std::vector<uint8_t> shown_page_;
   uint8_t shown_control_ = 0;
   uint8_t shown_cursor_[2] = {0xFF, 0xFF};
