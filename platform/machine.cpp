@@ -57,22 +57,32 @@ Machine::Machine(Frontend& frontend, Adapter adapter, std::unique_ptr<DosVolume>
 }
 
 // Rows are blanked as a text mode first reaches them, not all of video
-// memory at the start: its pages come from the system only when used.
+// memory at the start: its pages come from the system only when used. A
+// segment is blanked only once it is used at all: the adapter's other
+// one seldom is.
 void Machine::BlankRowsUpTo(int rows) {
   const size_t bytes = static_cast<size_t>(rows) * kTextColumns * 2;
   if (bytes <= blank_bytes_) return;
-  for (auto* mem : {&mono_mem_, &colour_mem_}) FillBlank(mem->data() + blank_bytes_, bytes - blank_bytes_);
+  for (int i : {0, 1})
+    if (segment_used_[i]) FillBlank(Segment(i).data() + blank_bytes_, bytes - blank_bytes_);
   blank_bytes_ = bytes;
 }
 
 uint8_t* Machine::VideoMemory(uint16_t segment) {
-  return segment == kMonoSegment ? mono_mem_.data() : colour_mem_.data();
+  const int i = segment == kMonoSegment ? 0 : 1;
+  if (!segment_used_[i]) {
+    segment_used_[i] = true;
+    FillBlank(Segment(i).data(), blank_bytes_);
+  }
+  return Segment(i).data();
 }
 
 uint16_t Machine::Cell(int row, int col) const {
-  const auto& mem = mode_ == 7 ? mono_mem_ : colour_mem_;
+  const int i = mode_ == 7 ? 0 : 1;
+  const auto& mem = i == 0 ? mono_mem_ : colour_mem_;
   size_t off = static_cast<size_t>(row * Columns() + col) * 2;
   if (off + 1 >= mem.size()) return 0;
+  if (!segment_used_[i]) return off < blank_bytes_ ? 0x0720 : 0;  // as blanked
   return static_cast<uint16_t>(mem[off] | mem[off + 1] << 8);
 }
 
@@ -85,8 +95,7 @@ std::string Machine::RowText(int row) const {
 void Machine::SetVideoMode(uint8_t mode) {
   if (adapter_ == Adapter::kMda) mode = 7;
   mode_ = mode;
-  auto& mem = mode_ == 7 ? mono_mem_ : colour_mem_;
-  FillBlank(mem.data(), static_cast<size_t>(rows_ * Columns() * 2));
+  FillBlank(VideoMemory(DisplaySegment()), static_cast<size_t>(rows_ * Columns() * 2));
   cursor_row_ = cursor_col_ = 0;
 }
 

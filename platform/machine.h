@@ -243,9 +243,11 @@ class Machine {
     bool mapped;
   };
   void BlankRowsUpTo(int rows);
+  ZeroedBytes& Segment(int i) { return i == 0 ? mono_mem_ : colour_mem_; }
   ZeroedBytes mono_mem_;
   ZeroedBytes colour_mem_;
-  size_t blank_bytes_ = 0;  // of each segment, blanked from its start
+  size_t blank_bytes_ = 0;                 // of each segment used, blanked from its start
+  bool segment_used_[2] = {false, false};  // mono, colour
   uint8_t mode_ = 3;
   int rows_ = kTextRows;
   uint8_t cursor_row_ = 0, cursor_col_ = 0;
