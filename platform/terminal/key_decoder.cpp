@@ -90,27 +90,23 @@ int EscapeWaitMs(const char* escdelay, bool over_ssh, int line_bps) {
 KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo, int escape_wait_ms,
                        const Charset& charset)
     : escape_wait_ms_(escape_wait_ms), charset_(charset) {
-  sequences_.reserve(std::size(kKeyBindings) * 4);
-  for (const KeyBinding& k : kKeyBindings)
-    for (std::string_view s : k.sequences)
-      if (!s.empty()) sequences_.emplace_back(s, k.word);
   if (!terminfo) return;
-  // The terminal's own description wins over the common forms.
+  own_sequences_.reserve(std::size(kKeyBindings));
   for (const KeyBinding& k : kKeyBindings) {
     if (!k.terminfo) continue;
     std::string s = terminfo(k.terminfo);
-    if (s.size() < 2 || static_cast<uint8_t>(s[0]) != kEsc) continue;
-    const auto same = std::find_if(sequences_.begin(), sequences_.end(), [&](const auto& e) { return e.first == s; });
-    if (same != sequences_.end())
-      same->second = k.word;
-    else
-      sequences_.emplace_back(std::move(s), k.word);
+    if (s.size() >= 2 && static_cast<uint8_t>(s[0]) == kEsc) own_sequences_.push_back({std::move(s), k.word});
   }
 }
 
 uint16_t KeyDecoder::SequenceKey(std::string_view seq) const {
-  for (const auto& [s, word] : sequences_)
-    if (s == seq) return word;
+  // The terminal's own description wins over the common forms; of two of
+  // its strings alike the later counts, of the common forms the first.
+  for (auto it = own_sequences_.rbegin(); it != own_sequences_.rend(); ++it)
+    if (it->first == seq) return it->second;
+  for (const KeyBinding& k : kKeyBindings)
+    for (std::string_view s : k.sequences)
+      if (!s.empty() && s == seq) return k.word;
   return 0;
 }
 

@@ -155,10 +155,11 @@ class KeyDecoder {
   // 0 while the paste's end marker may be arriving.
   size_t TakePasted(bool timed_out);
 
-  // The key of an escape sequence, 0 when it is none. Few, and looked up
-  // only when a key comes: a plain list, which is quick to make.
+  // The key of an escape sequence, 0 when it is none: the terminal's own
+  // strings first, then kKeyBindings as it stands. Looked up only when a
+  // key comes; only the own strings, a few, are copied at start.
   uint16_t SequenceKey(std::string_view seq) const;
-  std::vector<std::pair<std::string, uint16_t>> sequences_;
+  std::vector<std::pair<std::string, uint16_t>> own_sequences_;
   int escape_wait_ms_;
   Charset charset_;
   std::string pending_;

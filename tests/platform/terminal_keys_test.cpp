@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -261,6 +262,32 @@ TEST(TerminalKeys, TheTerminalsOwnDescriptionAddsSequences) {
   d.Feed("\x1b[X\x1b[21~", 0);
   d.Decode(0);
   EXPECT_EQ(d.keys, (std::vector<uint16_t>{0x4400, 0x4400}));
+}
+
+// The description's own string wins over a common form that is alike; of
+// two of its strings alike the later key in the table counts.
+TEST(TerminalKeys, TheTerminalsOwnStringsWinOverTheCommonForms) {
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> caps;
+    const char* typed;
+    uint16_t want;
+  } cases[] = {
+      {"the common form", {}, "\x1b[A", scan::kUp},
+      {"an own string over a common form", {{"kf1", "\x1b[A"}}, "\x1b[A", scan::kF1},
+      {"a common form that no own string takes", {{"kf1", "\x1b[A"}}, "\x1bOA", scan::kUp},
+      {"the later of two own strings alike", {{"khome", "\x1b[1~"}, {"kf2", "\x1b[1~"}}, "\x1b[1~", scan::kF1 + 0x100},
+      {"an own string of two bytes", {{"kdch1", "\x1bz"}}, "\x1bz", scan::kDel},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d([&](const char* cap) {
+      const auto it = c.caps.find(cap);
+      return it == c.caps.end() ? std::string() : it->second;
+    });
+    d.Feed(c.typed, 0);
+    d.Decode(0);
+    EXPECT_EQ(d.keys, std::vector<uint16_t>{c.want}) << c.what;
+  }
 }
 
 TEST(Cp437, GlyphsOfScreenBytes) {
