@@ -86,14 +86,16 @@ Charset Charset::Named(const std::string& codeset) {
   Charset c;
   const std::string key = Normalized(codeset);
   if (key == "utf8") return c;
+  auto tables = std::make_shared<EightBit>();
   Charset eight;
   eight.utf8_ = false;
+  eight.eight_ = tables;
   // ISO-8859-1 is the first 256 characters of Unicode: no conversion
   // module of the C library is needed for it.
   if (key == "iso88591" || key == "latin1") {
     for (int b = 0; b < 256; ++b) {
-      eight.decode_[static_cast<size_t>(b)] = static_cast<char32_t>(b);
-      eight.encode_.emplace(static_cast<char32_t>(b), static_cast<uint8_t>(b));
+      tables->decode[static_cast<size_t>(b)] = static_cast<char32_t>(b);
+      tables->encode.emplace(static_cast<char32_t>(b), static_cast<uint8_t>(b));
     }
     return eight;
   }
@@ -115,8 +117,8 @@ Charset Charset::Named(const std::string& codeset) {
     }
     const char32_t u = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
     if (b < 0x80 && u != static_cast<char32_t>(b)) one_byte_each = false;
-    eight.decode_[static_cast<size_t>(b)] = u;
-    eight.encode_.emplace(u, static_cast<uint8_t>(b));
+    tables->decode[static_cast<size_t>(b)] = u;
+    tables->encode.emplace(u, static_cast<uint8_t>(b));
   }
   iconv_close(cd);
   return one_byte_each ? eight : c;
@@ -124,7 +126,7 @@ Charset Charset::Named(const std::string& codeset) {
 
 char32_t Charset::Glyph(uint8_t b) const {
   const char32_t u = kCp437[b];
-  if (utf8_ || u < 0x80 || encode_.count(u)) return u;
+  if (utf8_ || u < 0x80 || Has(u)) return u;
   return static_cast<char32_t>(kStandIns[b]);
 }
 
@@ -138,8 +140,8 @@ void Charset::Append(std::string& out, char32_t u) const {
     AppendUtf8(out, u);
     return;
   }
-  const auto it = encode_.find(u);
-  out += it != encode_.end() ? static_cast<char>(it->second) : '?';
+  const auto it = eight_->encode.find(u);
+  out += it != eight_->encode.end() ? static_cast<char>(it->second) : '?';
 }
 
 bool Charset::ToLocal(std::string_view cp437, std::string& out) const {
@@ -151,7 +153,7 @@ bool Charset::ToLocal(std::string_view cp437, std::string& out) const {
       continue;
     }
     const char32_t u = kCp437[b];
-    if (!utf8_ && !encode_.count(u)) return false;
+    if (!utf8_ && !Has(u)) return false;
     Append(out, u);
   }
   return true;
@@ -167,7 +169,7 @@ bool Charset::FromLocal(std::string_view local, std::string& out) const {
     }
     char32_t u = 0;
     if (!utf8_) {
-      u = decode_[b];
+      u = eight_->decode[b];
       ++i;
     } else if (!NextUtf8(local, i, u)) {
       return false;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +36,7 @@ class Charset {
   // Appends the set's bytes for u, a character that Glyph gave.
   void Append(std::string& out, char32_t u) const;
   // The character that one byte of an 8-bit set stands for, 0 for none.
-  char32_t Decode(uint8_t byte) const { return decode_[byte]; }
+  char32_t Decode(uint8_t byte) const { return eight_ ? eight_->decode[byte] : 0; }
 
   // A name in code page 437 in the set's bytes; false when a character of
   // it is not in the set.
@@ -45,9 +46,16 @@ class Charset {
   bool FromLocal(std::string_view local, std::string& out) const;
 
  private:
+  // An 8-bit set's tables, made once and shared by every copy (the screen,
+  // the keyboard and the file names each keep one).
+  struct EightBit {
+    std::array<char32_t, 256> decode{};            // byte to character
+    std::unordered_map<char32_t, uint8_t> encode;  // character to byte
+  };
+  bool Has(char32_t u) const { return eight_->encode.count(u) != 0; }
+
   bool utf8_ = true;
-  std::array<char32_t, 256> decode_{};            // 8-bit: byte to character
-  std::unordered_map<char32_t, uint8_t> encode_;  // 8-bit: character to byte
+  std::shared_ptr<const EightBit> eight_;  // null for UTF-8
 };
 
 // The set the program uses: UTF-8 until the program sets another.
