@@ -29,14 +29,15 @@ struct RowInputs {
 };
 RowInputs RowInputsOf(const Engine& e, TextPos p);
 
-// A text row as drawn: its inputs, the start of the next line, the bytes
-// of its line and its cells.
+// A text row as drawn: its inputs, the start of the next line, its cells
+// and the bytes of its line (last: most lines leave most of the room
+// untouched).
 struct DrawnRow {
   RowInputs in;  // in.buf null: nothing noted
   TextPos next;
   uint8_t length;
-  uint8_t text[255];
   uint8_t cells[kBytesPerRow];
+  uint8_t text[255];
 };
 
 // What the whole window's drawing (cursor row aside) depends on, besides
@@ -53,15 +54,15 @@ struct WindowInputs {
 };
 WindowInputs WindowInputsOf(const Engine& e);
 
-// The window as the last full repaint left it: the text of its rows other
-// than the cursor's (line: the cursor row's line, next: the line after
-// it, end: behind the last row's) and the cells drawn for them.
+// The window as the last full repaint left it: the cells drawn for its
+// rows other than the cursor's and their text (line: the cursor row's
+// line, next: the line after it, end: behind the last row's).
 struct DrawnWindow {
   bool valid;
   WindowInputs in;
   TextPos line, next, end;
-  uint8_t text[kDrawnRows * 256];
   uint8_t cells[kDrawnRows * kBytesPerRow];
+  uint8_t text[kDrawnRows * 256];
 };
 
 // The cursor row's last drawing left out while the cursor row is held
@@ -75,9 +76,12 @@ struct HeldCursorRow {
   uint8_t row;
 };
 
+// A page of memory is taken from the system when first written: the parts
+// that the first pictures write lie close together, the room that only
+// long lines and tall windows use behind them.
 struct Caches {
-  DrawnRow rows[kDrawnRows + 1];
   DrawnWindow window;
+  DrawnRow rows[kDrawnRows + 1];
   HeldCursorRow held_row;
 };
 Caches& DrawingCaches();
