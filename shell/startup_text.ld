@@ -22,7 +22,6 @@ SECTIONS
     *libstdc++.a:del_ops.o(.text._ZdlPvm)
     *libstdc++.a:new_op.o(.text._Znwm)
     *libstdc++.a:new_opv.o(.text._Znam)
-    *libstdc++.a:tree.o(.text._ZSt18_Rb_tree_decrementPSt18_Rb_tree_node_base)
     *libstdc++.a:tree.o(.text._ZSt29_Rb_tree_insert_and_rebalancebPSt18_Rb_tree_node_baseS0_RS_)
     *libstdc++.a:tree.o(.text._ZSt28_Rb_tree_rebalance_for_erasePSt18_Rb_tree_node_baseRS_)
     *libstdc++.a:chrono.o(.text._ZNSt6chrono3_V212steady_clock3nowEv)
