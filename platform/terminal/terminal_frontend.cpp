@@ -670,8 +670,9 @@ void TerminalFrontend::Render(Machine& m, bool force, std::string* into) {
                              ? nullptr
                              : shown_page_.data() + static_cast<size_t>(shown_origin_[0] + r) * row_bytes +
                                    static_cast<size_t>(shown_origin_[1]) * 2;
+    const uint8_t* now = page + first;
     for (int c = 0; c < cols; ++c) {
-      const uint16_t cell = m.Cell(top_ + r, left_ + c);
+      const uint16_t cell = static_cast<uint16_t>(now[2 * c] | now[2 * c + 1] << 8);
       if (was && (was[2 * c] | was[2 * c + 1] << 8) == cell) continue;
       const uint8_t ch = static_cast<uint8_t>(cell), a = static_cast<uint8_t>(cell >> 8);
       if (!attr_known[a]) {
