@@ -41,6 +41,12 @@ Machine::ZeroedBytes::~ZeroedBytes() {
     std::free(bytes);
 }
 
+void Machine::LeaveMemoryToExit() {
+  mono_mem_.Leave();
+  colour_mem_.Leave();
+  for (auto& block : heap_) block->Leave();
+}
+
 Machine& Pc() { return *g_pc; }
 void InstallPc(Machine* m) { g_pc = m; }
 

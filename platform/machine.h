@@ -210,6 +210,11 @@ class Machine {
 
   // --- Program end ---------------------------------------------------------
   [[noreturn]] void Terminate(int code);
+  // The process ends next: the mapped blocks are left to the system, which
+  // takes them back with the rest; unmapped one by one after the program
+  // waited, each costs a flush of the page tables on every processor it
+  // ran on, and that holds up the end.
+  void LeaveMemoryToExit();
 
   // Called when the screen changed a lot and long work goes on: lets the
   // front end show progress (at most about every 30 ms on a terminal).
@@ -238,6 +243,12 @@ class Machine {
     size_t size() const { return length; }
     uint8_t& operator[](size_t i) { return bytes[i]; }
     uint8_t operator[](size_t i) const { return bytes[i]; }
+    // Forgets a mapped block, left to the system.
+    void Leave() {
+      if (!mapped) return;
+      bytes = nullptr;
+      mapped = false;
+    }
     uint8_t* bytes;
     size_t length;
     bool mapped;

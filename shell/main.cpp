@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     pc::TerminalFrontend::SetFaultRescue(nullptr);
     for (const std::string& note : norvile::ClosingNotes()) std::fprintf(stderr, "norvile: %s\n", note.c_str());
     pc::InstallPc(nullptr);
+    machine.LeaveMemoryToExit();
   } catch (const std::exception& e) {
     terminal.Finish(nullptr);
     std::fprintf(stderr, "norvile: %s\n", e.what());
