@@ -87,19 +87,19 @@ int EscapeWaitMs(const char* escdelay, bool over_ssh, int line_bps) {
   return over_ssh ? kEscapeWaitMs : 0;
 }
 
-KeyDecoder::KeyDecoder(const std::function<std::string(const char*)>& terminfo, int escape_wait_ms,
-                       const Charset& charset)
-    : escape_wait_ms_(escape_wait_ms), charset_(charset) {
-  if (!terminfo) return;
-  own_sequences_.reserve(std::size(kKeyBindings));
-  for (const KeyBinding& k : kKeyBindings) {
-    if (!k.terminfo) continue;
-    std::string s = terminfo(k.terminfo);
-    if (s.size() >= 2 && static_cast<uint8_t>(s[0]) == kEsc) own_sequences_.push_back({std::move(s), k.word});
-  }
-}
+KeyDecoder::KeyDecoder(std::function<std::string(const char*)> terminfo, int escape_wait_ms, const Charset& charset)
+    : terminfo_(std::move(terminfo)), escape_wait_ms_(escape_wait_ms), charset_(charset) {}
 
-uint16_t KeyDecoder::SequenceKey(std::string_view seq) const {
+uint16_t KeyDecoder::SequenceKey(std::string_view seq) {
+  if (terminfo_) {
+    own_sequences_.reserve(std::size(kKeyBindings));
+    for (const KeyBinding& k : kKeyBindings) {
+      if (!k.terminfo) continue;
+      std::string s = terminfo_(k.terminfo);
+      if (s.size() >= 2 && static_cast<uint8_t>(s[0]) == kEsc) own_sequences_.push_back({std::move(s), k.word});
+    }
+    terminfo_ = nullptr;
+  }
   // The terminal's own description wins over the common forms; of two of
   // its strings alike the later counts, of the common forms the first.
   for (auto it = own_sequences_.rbegin(); it != own_sequences_.rend(); ++it)

@@ -111,8 +111,9 @@ class KeyDecoder {
  public:
   // terminfo gives the terminal's own string for a capability name (or an
   // empty one); those strings are decoded too, ahead of the built-in ones.
+  // It is asked when the first escape sequence comes, so it must last.
   // Typed characters beyond ASCII come in the terminal's character set.
-  explicit KeyDecoder(const std::function<std::string(const char*)>& terminfo = {}, int escape_wait_ms = kEscapeWaitMs,
+  explicit KeyDecoder(std::function<std::string(const char*)> terminfo = {}, int escape_wait_ms = kEscapeWaitMs,
                       const Charset& charset = Charset());
 
   // Bytes that arrived at time now (milliseconds, any steady origin);
@@ -157,8 +158,11 @@ class KeyDecoder {
 
   // The key of an escape sequence, 0 when it is none: the terminal's own
   // strings first, then kKeyBindings as it stands. Looked up only when a
-  // key comes; only the own strings, a few, are copied at start.
-  uint16_t SequenceKey(std::string_view seq) const;
+  // key comes; only the own strings, a few, are copied, when first needed
+  // (some thirty lookups in the terminal's description, which need not
+  // hold up the first picture).
+  uint16_t SequenceKey(std::string_view seq);
+  std::function<std::string(const char*)> terminfo_;  // until the own strings are read
   std::vector<std::pair<std::string, uint16_t>> own_sequences_;
   int escape_wait_ms_;
   Charset charset_;
