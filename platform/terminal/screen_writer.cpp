@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include <term.h>
 
@@ -42,35 +44,6 @@ std::string Times(const std::string& s, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += s;
   return r;
-}
-
-// A string with parameters of the plain form ESC [ p1 ; p2 <final> is made
-// without terminfo's parameter interpreter.
-struct SimpleForm {
-  bool simple = false;
-  bool two = false;
-  int add = 0;  // 1 when the parameters count from 1 (%i)
-  char final = 0;
-};
-
-SimpleForm FormOf(std::string_view s) {
-  SimpleForm f;
-  if (!s.starts_with("\x1b[")) return f;
-  s.remove_prefix(2);
-  if (s.starts_with("%i")) {
-    f.add = 1;
-    s.remove_prefix(2);
-  }
-  if (!s.starts_with("%p1%d")) return f;
-  s.remove_prefix(5);
-  if (s.starts_with(";%p2%d")) {
-    f.two = true;
-    s.remove_prefix(6);
-  }
-  if (s.size() != 1 || s[0] < '@' || s[0] > '~') return f;
-  f.final = s[0];
-  f.simple = true;
-  return f;
 }
 
 constexpr int kMaxShift = 8;  // characters inserted or deleted at once
@@ -173,17 +146,61 @@ namespace {
 using RowCells = std::array<Look, 512>;
 }  // namespace
 
-ScreenWriter::ScreenWriter(const TerminalCaps& caps, const Charset& charset) : caps_(caps), charset_(charset) {
+ScreenWriter::ParamCap ScreenWriter::FormOf(const std::string& cap) {
+  ParamCap f;
+  f.text = cap;
+  std::string_view s = cap;
+  if (!s.starts_with("\x1b[")) return f;
+  s.remove_prefix(2);
+  if (s.starts_with("%i")) {
+    f.add = 1;
+    s.remove_prefix(2);
+  }
+  if (!s.starts_with("%p1%d")) return f;
+  s.remove_prefix(5);
+  if (s.starts_with(";%p2%d")) {
+    f.two = true;
+    s.remove_prefix(6);
+  }
+  if (s.size() != 1 || s[0] < '@' || s[0] > '~') return f;
+  f.final = s[0];
+  f.simple = true;
+  return f;
+}
+
+ScreenWriter::ScreenWriter(const TerminalCaps& caps, const Charset& charset)
+    : caps_(caps),
+      cup_(FormOf(caps.cup)),
+      vpa_(FormOf(caps.vpa)),
+      hpa_(FormOf(caps.hpa)),
+      cuu_(FormOf(caps.cuu)),
+      cud_(FormOf(caps.cud)),
+      cuf_(FormOf(caps.cuf)),
+      cub_(FormOf(caps.cub)),
+      ich_(FormOf(caps.ich)),
+      dch_(FormOf(caps.dch)),
+      il_(FormOf(caps.il)),
+      dl_(FormOf(caps.dl)),
+      setaf_(FormOf(caps.setaf)),
+      setab_(FormOf(caps.setab)),
+      csr_(FormOf(caps.csr)),
+      charset_(charset) {
   // Terminals of the ECMA-48 kind take several SGR parameters in one
   // sequence; that is checked on the terminal's own strings.
-  auto expands = [&](const std::string& cap, int n, const char* want) { return !cap.empty() && Param(cap, n) == want; };
+  auto expands = [&](const ParamCap& cap, int n, const char* want) { return !cap.empty() && Param(cap, n) == want; };
   auto plain = [](const std::string& cap, const char* want) { return cap.empty() || cap == want; };
-  ansi_sgr_ = expands(caps_.setaf, 1, "\x1b[31m") && expands(caps_.setab, 1, "\x1b[41m") &&
-              (caps_.colours < 16 || expands(caps_.setaf, 9, "\x1b[91m")) &&
-              (caps_.colours < 256 || expands(caps_.setaf, 100, "\x1b[38;5;100m")) &&
+  ansi_sgr_ = expands(setaf_, 1, "\x1b[31m") && expands(setab_, 1, "\x1b[41m") &&
+              (caps_.colours < 16 || expands(setaf_, 9, "\x1b[91m")) &&
+              (caps_.colours < 256 || expands(setaf_, 100, "\x1b[38;5;100m")) &&
               (caps_.sgr0.find("\x1b[m") != std::string::npos || caps_.sgr0.find("\x1b[0m") != std::string::npos) &&
               plain(caps_.bold, "\x1b[1m") && plain(caps_.rev, "\x1b[7m") && plain(caps_.smul, "\x1b[4m") &&
               plain(caps_.blink, "\x1b[5m");
+  // The other ways forward take at least this (a plain form at least
+  // ESC [ and its final).
+  shortest_forward_ = SIZE_MAX;
+  for (const ParamCap* p : {&cup_, &cuf_, &hpa_})
+    if (!p->empty()) shortest_forward_ = std::min<size_t>(shortest_forward_, p->simple ? 3 : 1);
+  if (!caps_.cuf1.empty()) shortest_forward_ = std::min(shortest_forward_, caps_.cuf1.size());
   SetSize(25, 80, false, false);
 }
 
@@ -197,9 +214,8 @@ void ScreenWriter::SetSize(int rows, int cols, bool wider, bool taller) {
   known_ = false;
 }
 
-std::string ScreenWriter::Param(const std::string& cap, int a, int b) const {
-  if (cap.empty()) return {};
-  const SimpleForm f = FormOf(cap);
+std::string ScreenWriter::Param(const ParamCap& f, int a, int b) const {
+  if (f.empty()) return {};
   if (f.simple) {
     // A parameter of 1 is the default and may be left out: ESC [ @ inserts
     // one character, ESC [ r H goes to the start of row r. A scrolling
@@ -214,7 +230,7 @@ std::string ScreenWriter::Param(const std::string& cap, int a, int b) const {
     s += f.final;
     return s;
   }
-  const char* r = tiparm(cap.c_str(), a, b);
+  const char* r = tiparm(f.text.c_str(), a, b);
   return r ? WithoutPadding(r) : std::string();
 }
 
@@ -228,10 +244,9 @@ Look ScreenWriter::Erased(const Pen& pen) const {
 
 // A move is the shortest of several ways (the first of equal ones): their
 // lengths are compared before any is written, and only the chosen one is.
-size_t ScreenWriter::ParamLength(const std::string& cap, int a, int b) const {
-  if (cap.empty()) return 0;
-  const SimpleForm f = FormOf(cap);
-  if (!f.simple) return Param(cap, a, b).size();
+size_t ScreenWriter::ParamLength(const ParamCap& f, int a, int b) const {
+  if (f.empty()) return 0;
+  if (!f.simple) return Param(f, a, b).size();
   auto digits = [](int n) {
     size_t len = 1;
     for (; n >= 10; n /= 10) ++len;
@@ -246,10 +261,11 @@ size_t ScreenWriter::ParamLength(const std::string& cap, int a, int b) const {
   return len;
 }
 
-void ScreenWriter::Step::Keep(Kind k, const std::string* c, int n, size_t len) {
+void ScreenWriter::Step::Keep(Kind k, const std::string* t, const ParamCap* p, int n, size_t len) {
   if (kind != kNone && len >= length) return;
   kind = k;
-  cap = c;
+  times = t;
+  param = p;
   count = n;
   length = len;
 }
@@ -257,9 +273,9 @@ void ScreenWriter::Step::Keep(Kind k, const std::string* c, int n, size_t len) {
 void ScreenWriter::AppendStep(std::string& out, const Step& step) const {
   switch (step.kind) {
     case Step::kTimes:
-      for (int i = 0; i < step.count; ++i) out += *step.cap;
+      for (int i = 0; i < step.count; ++i) out += *step.times;
       break;
-    case Step::kParam: out += Param(*step.cap, step.count); break;
+    case Step::kParam: out += Param(*step.param, step.count); break;
     case Step::kText: out += step.text; break;
     default: break;
   }
@@ -273,14 +289,14 @@ ScreenWriter::Step ScreenWriter::RowStep(int from, int to, int region_top) const
   }
   const int n = std::abs(to - from);
   if (to > from) {
-    if (!caps_.cud1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cud1, n, caps_.cud1.size() * n);
-    if (!caps_.cud.empty()) best.Keep(Step::kParam, &caps_.cud, n, ParamLength(caps_.cud, n));
+    if (!caps_.cud1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cud1, nullptr, n, caps_.cud1.size() * n);
+    if (!cud_.empty()) best.Keep(Step::kParam, nullptr, &cud_, n, ParamLength(cud_, n));
   } else if (from < region_top || to >= region_top) {
     // Moving up stops at the top of a scrolling region the cursor is in.
-    if (!caps_.cuu1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cuu1, n, caps_.cuu1.size() * n);
-    if (!caps_.cuu.empty()) best.Keep(Step::kParam, &caps_.cuu, n, ParamLength(caps_.cuu, n));
+    if (!caps_.cuu1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cuu1, nullptr, n, caps_.cuu1.size() * n);
+    if (!cuu_.empty()) best.Keep(Step::kParam, nullptr, &cuu_, n, ParamLength(cuu_, n));
   }
-  if (!caps_.vpa.empty()) best.Keep(Step::kParam, &caps_.vpa, to, ParamLength(caps_.vpa, to));
+  if (!vpa_.empty()) best.Keep(Step::kParam, nullptr, &vpa_, to, ParamLength(vpa_, to));
   return best;
 }
 
@@ -307,8 +323,8 @@ ScreenWriter::Step ScreenWriter::ColStep(int from, int to, const Look* cells, co
   }
   const int n = std::abs(to - from);
   if (to > from) {
-    if (!caps_.cuf1.empty() && n <= 4) best.Keep(Step::kTimes, &caps_.cuf1, n, caps_.cuf1.size() * n);
-    if (!caps_.cuf.empty()) best.Keep(Step::kParam, &caps_.cuf, n, ParamLength(caps_.cuf, n));
+    if (!caps_.cuf1.empty() && n <= 4) best.Keep(Step::kTimes, &caps_.cuf1, nullptr, n, caps_.cuf1.size() * n);
+    if (!cuf_.empty()) best.Keep(Step::kParam, nullptr, &cuf_, n, ParamLength(cuf_, n));
     // The cells in between written again, when the pen shows them as
     // they are (each in a byte at least: not tried when that is no
     // shorter).
@@ -320,15 +336,15 @@ ScreenWriter::Step ScreenWriter::ColStep(int from, int to, const Look* cells, co
         charset_.Append(again, Glyph(cells[c]));
       }
       if (ok && (best.kind == Step::kNone || again.size() < best.length)) {
-        best.Keep(Step::kText, nullptr, 0, again.size());
+        best.Keep(Step::kText, nullptr, nullptr, 0, again.size());
         best.text = std::move(again);
       }
     }
   } else {
-    if (!caps_.cub1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cub1, n, caps_.cub1.size() * n);
-    if (!caps_.cub.empty()) best.Keep(Step::kParam, &caps_.cub, n, ParamLength(caps_.cub, n));
+    if (!caps_.cub1.empty() && n <= 8) best.Keep(Step::kTimes, &caps_.cub1, nullptr, n, caps_.cub1.size() * n);
+    if (!cub_.empty()) best.Keep(Step::kParam, nullptr, &cub_, n, ParamLength(cub_, n));
   }
-  if (!caps_.hpa.empty()) best.Keep(Step::kParam, &caps_.hpa, to, ParamLength(caps_.hpa, to));
+  if (!hpa_.empty()) best.Keep(Step::kParam, nullptr, &hpa_, to, ParamLength(hpa_, to));
   return best;
 }
 
@@ -341,7 +357,7 @@ std::string ScreenWriter::MoveString(const State& st, int row, int col, const Lo
 void ScreenWriter::AppendMove(std::string& out, const State& st, int row, int col, const Look* cells) const {
   if (st.col_known && st.row == row && st.col == col) return;
   if (st.row == kRowUnknown) {
-    out += Param(caps_.cup, row, col);
+    out += Param(cup_, row, col);
     return;
   }
   enum { kNone, kCup, kHome, kRowThenCol, kFromStart } way = kNone;
@@ -351,7 +367,7 @@ void ScreenWriter::AppendMove(std::string& out, const State& st, int row, int co
     way = w;
     best = len;
   };
-  if (!caps_.cup.empty()) keep(kCup, ParamLength(caps_.cup, row, col));
+  if (!cup_.empty()) keep(kCup, ParamLength(cup_, row, col));
   if (row == 0 && col == 0 && !caps_.home.empty()) keep(kHome, caps_.home.size());
   const Step rows = RowStep(st.row, row, st.region_top);
   Step cols, from_start;
@@ -368,7 +384,7 @@ void ScreenWriter::AppendMove(std::string& out, const State& st, int row, int co
     }
   }
   switch (way) {
-    case kCup: out += Param(caps_.cup, row, col); break;
+    case kCup: out += Param(cup_, row, col); break;
     case kHome: out += caps_.home; break;
     case kRowThenCol:
       AppendStep(out, rows);
@@ -384,8 +400,20 @@ void ScreenWriter::AppendMove(std::string& out, const State& st, int row, int co
 }
 
 void ScreenWriter::MoveTo(Emitter& em, int row, int col, const Look* cells) const {
-  if (em.st.col_known && em.st.row == row && em.st.col == col) return;
-  AppendMove(em.out, em.st, row, col, cells);
+  State& st = em.st;
+  if (st.col_known && st.row == row && st.col == col) return;
+  // A step or two forward over ASCII cells that the pen draws: AppendMove
+  // would write them again too, as the shortest way.
+  const int n = col - st.col;
+  bool again = cells && st.col_known && st.row == row && n > 0 && static_cast<size_t>(n) < shortest_forward_ &&
+               n <= 8 && col < cols_;
+  for (int c = st.col; c < col && again; ++c)
+    again = Glyph(cells[c]) < 0x80 && Draws(st.pen.known, st.pen.fg, st.pen.bg, st.pen.flags, cells[c]);
+  if (again) {
+    for (int c = st.col; c < col; ++c) em.out += static_cast<char>(Glyph(cells[c]));
+  } else {
+    AppendMove(em.out, em.st, row, col, cells);
+  }
   em.st.row = row;
   em.st.col = col;
   em.st.col_known = true;
@@ -458,8 +486,8 @@ void ScreenWriter::SetPen(Emitter& em, Look l) const {
     if (added & look::kReverse) em.out += caps_.rev;
     // A default colour comes back only through the reset; colours that the
     // terminal cannot set stay as they are.
-    if (fg != from.fg && fg >= 0) em.out += Param(caps_.setaf, fg);
-    if (bg != from.bg && bg >= 0) em.out += Param(caps_.setab, bg);
+    if (fg != from.fg && fg >= 0) em.out += Param(setaf_, fg);
+    if (bg != from.bg && bg >= 0) em.out += Param(setab_, bg);
   }
   pen = Pen{true, fg, bg, flags};
 }
@@ -494,6 +522,72 @@ void ScreenWriter::Put(Emitter& em, Look* cells, int col, Look l) const {
 
 // --- Rows --------------------------------------------------------------------
 
+// Writes the cells from `from` on that differ and that the pen draws as
+// they are, with the cursor at `from` already, stopping before `to` and
+// before the last column (where the cursor may wrap). Between them it
+// writes again the few cells that MoveTo would (ASCII in the pen, fewer
+// than any other way forward takes). That is what MoveTo and Put would
+// write for each cell, in one append.
+int ScreenWriter::PutRun(Emitter& em, Look* cells, const Look* want, int from, int to) const {
+  const Pen& pen = em.st.pen;
+  if (!pen.known) return from;
+  // An ASCII glyph in the pen's colours and styles, in one comparison.
+  constexpr Look kStyleAndHighGlyph = 0x3FFF0000 | 0xFF80;
+  const Look in_pen = look::Make(0, pen.fg, pen.bg, pen.flags);
+  const int stop = wider_ ? to : std::min(to, cols_ - 1);
+  const int longest_gap = static_cast<int>(std::min<size_t>(shortest_forward_ - 1, 8));
+  // The cursor's end place inside the run, where a mark goes.
+  const int mark_col = em.st.col_known && em.st.row == em.end_row ? em.end_col : -1;
+  // A byte at most for each cell between appends.
+  char buf[std::tuple_size_v<RowCells>];
+  size_t len = 0;
+  auto flush = [&] {
+    em.out.append(buf, len);
+    len = 0;
+  };
+  int c = from;
+  while (c < stop) {
+    const Look l = want[c];
+    if (cells[c] == l) {
+      // A gap, walked over only when a differing cell follows it.
+      int end = c;
+      while (end < stop && end - c < longest_gap && cells[end] == want[end] &&
+             (cells[end] & kStyleAndHighGlyph) == in_pen)
+        ++end;
+      if (end == stop || cells[end] == want[end]) break;
+      for (; c < end; ++c) buf[len++] = static_cast<char>(cells[c]);
+    } else if ((l & kStyleAndHighGlyph) == in_pen) {
+      buf[len++] = static_cast<char>(l);
+      cells[c++] = l;
+    } else {
+      if (!Draws(pen.known, pen.fg, pen.bg, pen.flags, l)) break;
+      flush();
+      charset_.Append(em.out, Glyph(l));
+      cells[c++] = l;
+    }
+    if (c == mark_col) {
+      flush();
+      em.st.col = c;
+      em.marks.push_back({em.out.size(), em.st});
+    }
+  }
+  flush();
+  em.st.col = c;
+  return c;
+}
+
+// Writes the cells from `from` up to `to` that differ, moving over the
+// others; the last column is left as it is where writing it would scroll.
+void ScreenWriter::WriteCells(Emitter& em, Look* cells, const Look* want, int row, int from, int to,
+                              bool last_cell_wraps) const {
+  for (int x = from; x < to; ++x) {
+    if (cells[x] == want[x] || (x == cols_ - 1 && last_cell_wraps)) continue;
+    MoveTo(em, row, x, cells);
+    Put(em, cells, x, want[x]);
+    if (x + 1 < cols_) x = PutRun(em, cells, want, x + 1, to) - 1;
+  }
+}
+
 // Writes the cells of the row that differ, erasing its end where that is
 // shorter.
 void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row) const {
@@ -502,49 +596,36 @@ void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row
     while (tail > 0 && want[tail - 1] == want[cols_ - 1]) --tail;
   }
   const bool last_cell_wraps = row == rows_ - 1 && caps_.am && !caps_.xenl && !wider_;
-  for (int x = 0; x < cols_; ++x) {
-    if (cells[x] == want[x]) continue;
-    if (x == cols_ - 1 && last_cell_wraps) break;  // writing it would scroll the screen
-    if (x >= tail) {
-      // Either every differing cell of the tail is written, or the tail is
-      // erased (with the blank's background) and what the erase did not
-      // get right is written.
-      Emitter erased = em.Fork();
-      RowCells e_cells;
-      std::copy(cells, cells + cols_, e_cells.begin());
-      MoveTo(erased, row, x, e_cells.data());
-      SetPen(erased, want[cols_ - 1]);
-      erased.out += caps_.el;
-      if (wider_) erased.erased_beyond.emplace_back(row, Erased(erased.st.pen));
-      std::fill(e_cells.begin() + x, e_cells.begin() + cols_, Erased(erased.st.pen));
-      for (int y = x; y < cols_; ++y) {
-        if (e_cells[static_cast<size_t>(y)] == want[y] || (y == cols_ - 1 && last_cell_wraps)) continue;
-        MoveTo(erased, row, y, e_cells.data());
-        Put(erased, e_cells.data(), y, want[y]);
-      }
-      // Writing takes a byte for each differing cell at least: an erase
-      // shorter than that wins without the writing made to compare.
-      size_t differing = 0;
-      for (int y = x; y < cols_; ++y) differing += cells[y] != want[y] && !(y == cols_ - 1 && last_cell_wraps);
-      bool erase = erased.out.size() < differing;
-      Emitter written = em.Fork();
-      RowCells w_cells;
-      if (!erase) {
-        std::copy(cells, cells + cols_, w_cells.begin());
-        for (int y = x; y < cols_; ++y) {
-          if (w_cells[static_cast<size_t>(y)] == want[y] || (y == cols_ - 1 && last_cell_wraps)) continue;
-          MoveTo(written, row, y, w_cells.data());
-          Put(written, w_cells.data(), y, want[y]);
-        }
-        erase = erased.out.size() < written.out.size();
-      }
-      em.Join(erase ? std::move(erased) : std::move(written));
-      std::copy_n((erase ? e_cells : w_cells).begin(), cols_, cells);
-      return;
-    }
-    MoveTo(em, row, x, cells);
-    Put(em, cells, x, want[x]);
+  WriteCells(em, cells, want, row, 0, tail, last_cell_wraps);
+  int x = tail;
+  while (x < cols_ && cells[x] == want[x]) ++x;
+  if (x == cols_ || (x == cols_ - 1 && last_cell_wraps)) return;
+  // Either every differing cell of the tail is written, or the tail is
+  // erased (with the blank's background) and what the erase did not get
+  // right is written.
+  Emitter erased = em.Fork();
+  RowCells e_cells;
+  std::copy(cells, cells + cols_, e_cells.begin());
+  MoveTo(erased, row, x, e_cells.data());
+  SetPen(erased, want[cols_ - 1]);
+  erased.out += caps_.el;
+  if (wider_) erased.erased_beyond.emplace_back(row, Erased(erased.st.pen));
+  std::fill(e_cells.begin() + x, e_cells.begin() + cols_, Erased(erased.st.pen));
+  WriteCells(erased, e_cells.data(), want, row, x, cols_, last_cell_wraps);
+  // Writing takes a byte for each differing cell at least: an erase
+  // shorter than that wins without the writing made to compare.
+  size_t differing = 0;
+  for (int y = x; y < cols_; ++y) differing += cells[y] != want[y] && !(y == cols_ - 1 && last_cell_wraps);
+  bool erase = erased.out.size() < differing;
+  Emitter written = em.Fork();
+  RowCells w_cells;
+  if (!erase) {
+    std::copy(cells, cells + cols_, w_cells.begin());
+    WriteCells(written, w_cells.data(), want, row, x, cols_, last_cell_wraps);
+    erase = erased.out.size() < written.out.size();
   }
+  em.Join(erase ? std::move(erased) : std::move(written));
+  std::copy_n((erase ? e_cells : w_cells).begin(), cols_, cells);
 }
 
 // Brings one row up to date: written over as it stands, or first shifted
@@ -586,11 +667,11 @@ void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row
       PlainPen(e);
       const Look blank = Erased(e.st.pen);
       if (insert) {
-        e.out += k == 1 && !caps_.ich1.empty() ? caps_.ich1 : Param(caps_.ich, k);
+        e.out += k == 1 && !caps_.ich1.empty() ? caps_.ich1 : Param(ich_, k);
         std::copy_backward(c.begin() + first, c.begin() + cols_ - k, c.begin() + cols_);
         std::fill(c.begin() + first, c.begin() + first + k, blank);
       } else {
-        e.out += k == 1 && !caps_.dch1.empty() ? caps_.dch1 : Param(caps_.dch, k);
+        e.out += k == 1 && !caps_.dch1.empty() ? caps_.dch1 : Param(dch_, k);
         std::copy(c.begin() + first + k, c.begin() + cols_, c.begin() + first);
         std::fill(c.begin() + cols_ - k, c.begin() + cols_, blank);
       }
@@ -625,8 +706,10 @@ ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model
     const Look* m = &model[static_cast<size_t>(r * C)];
     const Look* n = &next[static_cast<size_t>(r * C)];
     if (std::memcmp(m, n, static_cast<size_t>(C) * sizeof(Look)) == 0) continue;
-    for (int c = 0; c < C; ++c) differ[static_cast<size_t>(r)] += m[c] != n[c];
-    differing += differ[static_cast<size_t>(r)];
+    int d = 0;
+    for (int c = 0; c < C; ++c) d += m[c] != n[c];
+    differ[static_cast<size_t>(r)] = d;
+    differing += d;
   }
   if (differing <= kCost) return plan;
   // The cells of a row that show something, counted when first asked.
@@ -686,7 +769,7 @@ bool ScreenWriter::CanScrollRegion() const {
 // cursor somewhere of their own then: the next move is absolute.
 void ScreenWriter::SetRegion(Emitter& em, int top) const {
   if (em.st.region_top == top) return;
-  em.out += Param(caps_.csr, top, rows_ - 1);
+  em.out += Param(csr_, top, rows_ - 1);
   em.st.row = kRowUnknown;
   em.st.col_known = false;
   em.st.region_top = top;
@@ -710,7 +793,7 @@ void ScreenWriter::ApplyScroll(Emitter& em, std::vector<Look>& model, const std:
     Emitter deleted = em.Fork();
     if (deleted.st.region_top > plan.top) SetRegion(deleted, 0);
     MoveToRow(deleted, plan.top);
-    deleted.out += k == 1 && !caps_.dl1.empty() ? caps_.dl1 : Param(caps_.dl, k);
+    deleted.out += k == 1 && !caps_.dl1.empty() ? caps_.dl1 : Param(dl_, k);
     deleted.st.col_known = false;  // terminals differ on where the column ends up
     bool use_deleted = true;
     if (CanScrollRegion()) {
@@ -730,7 +813,7 @@ void ScreenWriter::ApplyScroll(Emitter& em, std::vector<Look>& model, const std:
   } else {
     if (em.st.region_top > plan.top) SetRegion(em, 0);
     MoveToRow(em, plan.top);
-    em.out += k == 1 && !caps_.il1.empty() ? caps_.il1 : Param(caps_.il, k);
+    em.out += k == 1 && !caps_.il1.empty() ? caps_.il1 : Param(il_, k);
     std::copy_backward(at(plan.top), at(R - k), at(R));
     std::fill(at(plan.top), at(plan.top + k), Erased(em.st.pen));
     em.st.col_known = false;
@@ -791,13 +874,19 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
     {
       Look seen[8] = {};
       int counts[8] = {};
+      int last = 0;  // blanks come in runs: the look of the last one first
       for (size_t i = 0; i < cells; ++i) {
         if (!IsBlank(next[i])) continue;
+        if (counts[last] && seen[last] == next[i]) {
+          ++counts[last];
+          continue;
+        }
         int k = 0;
         while (k < 8 && counts[k] && seen[k] != next[i]) ++k;
         if (k == 8) continue;
         seen[k] = next[i];
         ++counts[k];
+        last = k;
       }
       int best = -1;
       for (int k = 0; k < 8; ++k)

@@ -114,20 +114,33 @@ class ScreenWriter {
     bool up = true;
   };
 
+  // A string with parameters and its form, read once: one of the plain
+  // form ESC [ p1 ; p2 <final> is made without terminfo's interpreter.
+  struct ParamCap {
+    std::string text;
+    bool simple = false;
+    bool two = false;
+    int add = 0;  // 1 when the parameters count from 1 (%i)
+    char final = 0;
+    bool empty() const { return text.empty(); }
+  };
+  static ParamCap FormOf(const std::string& cap);
+
   // One part of a cursor move, chosen but not yet written: nothing, a
   // string repeated, a string with a parameter, or cells written again.
   struct Step {
     enum Kind { kNone, kEmpty, kTimes, kParam, kText } kind = kNone;
-    const std::string* cap = nullptr;
+    const std::string* times = nullptr;  // repeated
+    const ParamCap* param = nullptr;
     int count = 0;  // the repeats or the parameter
     size_t length = 0;
     std::string text;
     // Takes the way given when it is shorter than the one kept.
-    void Keep(Kind k, const std::string* c, int n, size_t len);
+    void Keep(Kind k, const std::string* t, const ParamCap* p, int n, size_t len);
   };
 
-  std::string Param(const std::string& cap, int a, int b = 0) const;
-  size_t ParamLength(const std::string& cap, int a, int b = 0) const;
+  std::string Param(const ParamCap& cap, int a, int b = 0) const;
+  size_t ParamLength(const ParamCap& cap, int a, int b = 0) const;
   void AppendStep(std::string& out, const Step& step) const;
   Step RowStep(int from, int to, int region_top) const;
   Step ColStep(int from, int to, const Look* cells, const Pen& pen) const;
@@ -141,6 +154,8 @@ class ScreenWriter {
   void Put(Emitter& em, Look* cells, int col, Look l) const;
   Look Erased(const Pen& pen) const;
 
+  int PutRun(Emitter& em, Look* cells, const Look* want, int from, int to) const;
+  void WriteCells(Emitter& em, Look* cells, const Look* want, int row, int from, int to, bool last_cell_wraps) const;
   void Overwrite(Emitter& em, Look* cells, const Look* want, int row) const;
   void UpdateRow(Emitter& em, Look* cells, const Look* want, int row) const;
   ScrollPlan PlanScroll(const std::vector<Look>& model, const std::vector<Look>& next) const;
@@ -151,6 +166,10 @@ class ScreenWriter {
   void ParkPen(Emitter& em, const std::vector<Look>& model, int row, int col) const;
 
   TerminalCaps caps_;
+  ParamCap cup_, vpa_, hpa_, cuu_, cud_, cuf_, cub_, ich_, dch_, il_, dl_, setaf_, setab_, csr_;
+  // A move forward along the row shorter than this is made by writing the
+  // cells in between again, where the pen draws them as they are.
+  size_t shortest_forward_ = 0;
   Charset charset_;
   bool ansi_sgr_ = false;  // SGR parameters may be joined in one sequence
   int rows_ = 25, cols_ = 80;
