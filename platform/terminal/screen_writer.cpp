@@ -134,6 +134,24 @@ struct ScreenWriter::Emitter {
     e.end_col = end_col;
     return e;
   }
+  // A place in the output to come back to, dropping what follows it.
+  struct Point {
+    size_t out, marks, erased_beyond;
+    State st;
+  };
+  Point Here() const { return {out.size(), marks.size(), erased_beyond.size(), st}; }
+  void Back(const Point& p) {
+    out.resize(p.out);
+    marks.resize(p.marks);
+    erased_beyond.resize(p.erased_beyond);
+    st = p.st;
+  }
+  // A continuation from p instead.
+  Emitter ForkAt(const Point& p) const {
+    Emitter e = Fork();
+    e.st = p.st;
+    return e;
+  }
   void Join(Emitter&& part) {
     for (const Mark& m : part.marks) marks.push_back({m.offset + out.size(), m.st});
     erased_beyond.insert(erased_beyond.end(), part.erased_beyond.begin(), part.erased_beyond.end());
@@ -616,16 +634,15 @@ void ScreenWriter::Overwrite(Emitter& em, Look* cells, const Look* want, int row
   // shorter than that wins without the writing made to compare.
   size_t differing = 0;
   for (int y = x; y < cols_; ++y) differing += cells[y] != want[y] && !(y == cols_ - 1 && last_cell_wraps);
-  bool erase = erased.out.size() < differing;
-  Emitter written = em.Fork();
-  RowCells w_cells;
-  if (!erase) {
-    std::copy(cells, cells + cols_, w_cells.begin());
-    WriteCells(written, w_cells.data(), want, row, x, cols_, last_cell_wraps);
-    erase = erased.out.size() < written.out.size();
+  if (erased.out.size() >= differing) {
+    // The cells written, straight into em, unless the erase is shorter.
+    const Emitter::Point start = em.Here();
+    WriteCells(em, cells, want, row, x, cols_, last_cell_wraps);
+    if (erased.out.size() >= em.out.size() - start.out) return;
+    em.Back(start);
   }
-  em.Join(erase ? std::move(erased) : std::move(written));
-  std::copy_n((erase ? e_cells : w_cells).begin(), cols_, cells);
+  em.Join(std::move(erased));
+  std::copy_n(e_cells.begin(), cols_, cells);
 }
 
 // Brings one row up to date: written over as it stands, or first shifted
@@ -635,15 +652,13 @@ void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row
   int first = 0;
   while (cells[first] == want[first]) ++first;
 
-  Emitter best = em.Fork();
-  RowCells best_cells;
-  std::copy(cells, cells + cols_, best_cells.begin());
-  Overwrite(best, best_cells.data(), want, row);
-
   // Terminals shift characters only inside the scrolling region.
   const bool in_region = row >= em.st.region_top;
   const bool can_insert = in_region && (!caps_.ich.empty() || !caps_.ich1.empty());
   const bool can_delete = !wider_ && in_region && (!caps_.dch.empty() || !caps_.dch1.empty());
+  // The shifts worth a try, bit 2 (k - 1) + insert: only where a few cells
+  // behind the shift line up.
+  unsigned tries = 0;
   for (int k = 1; k <= kMaxShift; ++k) {
     for (int insert = 0; insert < 2; ++insert) {
       if (insert ? !can_insert : !can_delete) continue;
@@ -654,15 +669,29 @@ void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row
             return l == beyond_[static_cast<size_t>(row)];
           }))
         continue;
-      // Worth a try only when a few cells behind the shift line up.
       const int span = std::min(4, cols_ - first - k);
       bool lines_up = true;
       for (int i = 0; i < span && lines_up; ++i)
         lines_up = insert ? want[first + k + i] == cells[first + i] : want[first + i] == cells[first + k + i];
-      if (!lines_up) continue;
-      Emitter e = em.Fork();
-      RowCells c;
-      std::copy(cells, cells + cols_, c.begin());
+      if (lines_up) tries |= 1u << (2 * (k - 1) + insert);
+    }
+  }
+
+  // The row written over as it stands, straight into em; a shift that
+  // comes out shorter takes its place.
+  RowCells before;
+  if (tries) std::copy(cells, cells + cols_, before.begin());
+  const Emitter::Point start = em.Here();
+  Overwrite(em, cells, want, row);
+  if (!tries) return;
+  Emitter best;
+  size_t best_size = em.out.size() - start.out;
+  RowCells best_cells;
+  for (int k = 1; k <= kMaxShift; ++k) {
+    for (int insert = 0; insert < 2; ++insert) {
+      if (!(tries >> (2 * (k - 1) + insert) & 1)) continue;
+      Emitter e = em.ForkAt(start);
+      RowCells c = before;
       MoveTo(e, row, first, c.data());
       PlainPen(e);
       const Look blank = Erased(e.st.pen);
@@ -676,12 +705,15 @@ void ScreenWriter::UpdateRow(Emitter& em, Look* cells, const Look* want, int row
         std::fill(c.begin() + cols_ - k, c.begin() + cols_, blank);
       }
       Overwrite(e, c.data(), want, row);
-      if (e.out.size() < best.out.size()) {
+      if (e.out.size() < best_size) {
         best = std::move(e);
+        best_size = best.out.size();
         std::copy_n(c.begin(), cols_, best_cells.begin());
       }
     }
   }
+  if (best_size == em.out.size() - start.out) return;
+  em.Back(start);
   em.Join(std::move(best));
   std::copy_n(best_cells.begin(), cols_, cells);
 }
@@ -700,7 +732,7 @@ ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model
   constexpr int kCost = 10;  // the moves and the line operation
   // A shift saves at most the cells that differ, less its cost: with no
   // more than that differing, none is worth it.
-  std::vector<int> differ(static_cast<size_t>(R));
+  std::array<int, 256> differ{};  // rows_ is at most 255
   int differing = 0;
   for (int r = 0; r < R; ++r) {
     const Look* m = &model[static_cast<size_t>(r * C)];
@@ -712,18 +744,31 @@ ScreenWriter::ScrollPlan ScreenWriter::PlanScroll(const std::vector<Look>& model
     differing += d;
   }
   if (differing <= kCost) return plan;
+  // Rows of one look throughout (blank ones mostly) compare by a cell,
+  // and equal no row of more looks.
+  std::array<bool, 256> next_even, model_even;
+  for (int r = 0; r < R; ++r) {
+    const Look* m = &model[static_cast<size_t>(r * C)];
+    const Look* n = &next[static_cast<size_t>(r * C)];
+    model_even[static_cast<size_t>(r)] = std::memcmp(m, m + 1, static_cast<size_t>(C - 1) * sizeof(Look)) == 0;
+    next_even[static_cast<size_t>(r)] = std::memcmp(n, n + 1, static_cast<size_t>(C - 1) * sizeof(Look)) == 0;
+  }
   // The cells of a row that show something, counted when first asked.
-  std::vector<int> ink_counts(static_cast<size_t>(R), -1);
+  std::array<int, 256> ink_counts;
+  ink_counts.fill(-1);
   auto ink = [&](int r) {
     int& n = ink_counts[static_cast<size_t>(r)];
-    if (n < 0)
-      n = static_cast<int>(std::count_if(&next[static_cast<size_t>(r * C)], &next[static_cast<size_t>(r * C + C)],
-                                         [](Look l) { return !IsBlank(l); }));
+    const Look* row = &next[static_cast<size_t>(r * C)];
+    if (n < 0 && next_even[static_cast<size_t>(r)]) n = IsBlank(row[0]) ? 0 : C;
+    if (n < 0) n = static_cast<int>(std::count_if(row, row + C, [](Look l) { return !IsBlank(l); }));
     return n;
   };
   auto same = [&](int now_row, int was_row) {
-    return std::memcmp(&next[static_cast<size_t>(now_row * C)], &model[static_cast<size_t>(was_row * C)],
-                       static_cast<size_t>(C) * sizeof(Look)) == 0;
+    const Look* n = &next[static_cast<size_t>(now_row * C)];
+    const Look* m = &model[static_cast<size_t>(was_row * C)];
+    const bool even = next_even[static_cast<size_t>(now_row)];
+    if (even != model_even[static_cast<size_t>(was_row)] || n[0] != m[0]) return false;
+    return even || std::memcmp(n, m, static_cast<size_t>(C) * sizeof(Look)) == 0;
   };
   int best = 0;
   for (int k = 1; k < R; ++k) {
