@@ -919,19 +919,16 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
     {
       Look seen[8] = {};
       int counts[8] = {};
-      int last = 0;  // blanks come in runs: the look of the last one first
-      for (size_t i = 0; i < cells; ++i) {
-        if (!IsBlank(next[i])) continue;
-        if (counts[last] && seen[last] == next[i]) {
-          ++counts[last];
-          continue;
-        }
+      // Cells come in runs of one look, counted at once.
+      for (size_t i = 0, end; i < cells; i = end) {
+        const Look l = next[i];
+        for (end = i + 1; end < cells && next[end] == l;) ++end;
+        if (!IsBlank(l)) continue;
         int k = 0;
-        while (k < 8 && counts[k] && seen[k] != next[i]) ++k;
+        while (k < 8 && counts[k] && seen[k] != l) ++k;
         if (k == 8) continue;
-        seen[k] = next[i];
-        ++counts[k];
-        last = k;
+        seen[k] = l;
+        counts[k] += static_cast<int>(end - i);
       }
       int best = -1;
       for (int k = 0; k < 8; ++k)
@@ -971,9 +968,21 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
   std::vector<Look> best_model;
   // A screen drawn anew is drawn from the top.
   const int orders = fresh ? 1 : plan.top > 0 ? 3 : 2;
+  auto row_differs = [&](const std::vector<Look>& model, int r) {
+    return std::memcmp(&model[static_cast<size_t>(r * cols_)], &next[static_cast<size_t>(r * cols_)],
+                       static_cast<size_t>(cols_) * sizeof(Look)) != 0;
+  };
   for (int order = 0; order < orders; ++order) {
-    Emitter em = base;
-    std::vector<Look> model = shown_;
+    // An order whose first rows are unchanged does what the first one did.
+    if (order == 2) {
+      int r = 0;
+      while (r < plan.top && !row_differs(shown_, r)) ++r;
+      if (r == plan.top) continue;
+    }
+    // The last order takes the writer's own copies.
+    const bool last = order == orders - 1;
+    Emitter em = last ? std::move(base) : base;
+    std::vector<Look> model = last ? std::move(shown_) : shown_;
     auto row_at = [&](int r) {
       UpdateRow(em, &model[static_cast<size_t>(r * cols_)], &next[static_cast<size_t>(r * cols_)], r);
     };
@@ -983,7 +992,10 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
       from = plan.top;
     }
     if (plan.top >= 0) ApplyScroll(em, model, next, plan);
-    if (order == 1 && em.st.row != kRowUnknown) row_at(em.st.row);
+    if (order == 1) {
+      if (em.st.row == kRowUnknown || !row_differs(model, em.st.row)) continue;
+      row_at(em.st.row);
+    }
     for (int r = from; r < rows_; ++r) row_at(r);
     Finish(em, model, row, col);
     ParkPen(em, model, row, col);
