@@ -565,6 +565,18 @@ int ScreenWriter::PutRun(Emitter& em, Look* cells, const Look* want, int from, i
   };
   int c = from;
   while (c < stop) {
+    // Differing ASCII cells in the pen, up to the mark.
+    const int run_from = c, run_to = c < mark_col && mark_col < stop ? mark_col : stop;
+    for (; c < run_to && (want[c] & kStyleAndHighGlyph) == in_pen && cells[c] != want[c]; ++c) {
+      buf[len++] = static_cast<char>(want[c]);
+      cells[c] = want[c];
+    }
+    if (c > run_from && c == mark_col) {
+      flush();
+      em.st.col = c;
+      em.marks.push_back({em.out.size(), em.st});
+    }
+    if (c == stop) break;
     const Look l = want[c];
     if (cells[c] == l) {
       // A gap, walked over only when a differing cell follows it.
@@ -919,10 +931,15 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
     {
       Look seen[8] = {};
       int counts[8] = {};
-      // Cells come in runs of one look, counted at once.
+      // Cells come in runs of one look (whole rows often), counted at once.
+      const size_t C = static_cast<size_t>(cols_);
       for (size_t i = 0, end; i < cells; i = end) {
         const Look l = next[i];
-        for (end = i + 1; end < cells && next[end] == l;) ++end;
+        if (i % C == 0 && std::memcmp(&next[i], &next[i + 1], (C - 1) * sizeof(Look)) == 0) {
+          end = i + C;
+        } else {
+          for (end = i + 1; end < cells && next[end] == l;) ++end;
+        }
         if (!IsBlank(l)) continue;
         int k = 0;
         while (k < 8 && counts[k] && seen[k] != l) ++k;
