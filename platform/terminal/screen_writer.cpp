@@ -935,7 +935,7 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
       const size_t C = static_cast<size_t>(cols_);
       for (size_t i = 0, end; i < cells; i = end) {
         const Look l = next[i];
-        if (i % C == 0 && std::memcmp(&next[i], &next[i + 1], (C - 1) * sizeof(Look)) == 0) {
+        if (i % C == 0 && std::memcmp(next.data() + i, next.data() + i + 1, (C - 1) * sizeof(Look)) == 0) {
           end = i + C;
         } else {
           for (end = i + 1; end < cells && next[end] == l;) ++end;
@@ -1010,6 +1010,7 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
     }
     if (plan.top >= 0) ApplyScroll(em, model, next, plan);
     if (order == 1) {
+      // Drawn first, an unchanged cursor's row changes nothing.
       if (em.st.row == kRowUnknown || !row_differs(model, em.st.row)) continue;
       row_at(em.st.row);
     }
