@@ -109,6 +109,16 @@ def main():
         m = re.match(r".*/(lib[^/]*\.a)\((.*)\)$", src)
         if m and not m.group(1).startswith("libnorvile"):
             members.setdefault(f"*{m.group(1)}:{m.group(2)}({section})", sections[i][0])
+    # Valgrind's processor has no AVX-512: where it ran a string function's
+    # AVX2 variant, a processor that has it runs the EVEX or AVX-512 one.
+    for pattern, addr in list(members.items()):
+        m = re.match(r"\*libc\.a:(\w+?)-avx2?[-.]", pattern)
+        if not m:
+            continue
+        for at, _, section, src in sections:
+            v = re.match(r".*/libc\.a\((" + re.escape(m.group(1)) + r"-(?:evex|avx512)[^)]*)\)$", src)
+            if v and section in (".text.evex", ".text.evex512"):
+                members.setdefault(f"*libc.a:{v.group(1)}({section})", addr)
     body = "".join(f"    {pattern}\n" for pattern, _ in sorted(members.items(), key=lambda kv: kv[1]))
     with open(args.out, "w") as f:
         f.write("/* The library code that the program runs at start and on leaving, together\n"
