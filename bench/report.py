@@ -36,7 +36,7 @@ def fmt(s, unit="", digits=1):
 
 # Each row: title, how to get one run's value, unit, digits, whether less is better.
 ROWS = [
-    ("Start-up to the first full screen", lambda r: r["startup"]["ms"], " ms", 1),
+    ("Start-up to the first full screen", lambda r: r.get("startup_ms_all", r["startup"]["ms"]), " ms", 1),
     ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
     ("Open, then quit at once (Esc for norvile): first screen, then key to end", lambda r: r["open_quit_ms"], " ms", 1),
     ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
@@ -67,7 +67,12 @@ TALL_ROWS = [
 
 
 def column(ed, get):
-    return spread([safe(get, r) for r in ed["runs"]])
+    """The spread of a figure over the runs; a run may give several."""
+    values = []
+    for r in ed["runs"]:
+        v = safe(get, r)
+        values.extend(v if isinstance(v, list) else [v])
+    return spread(values)
 
 
 def safe(get, r):
@@ -127,7 +132,7 @@ def goals(pty):
             detail = f" (ours {ours:.1f})"
         out.append(f"- {text}: {mark}{detail}")
 
-    line("Start-up faster than every peer", beats(lambda r: r["startup"]["ms"]))
+    line("Start-up faster than every peer", beats(lambda r: r.get("startup_ms_all", r["startup"]["ms"])))
     line("Open, then quit at once faster than every peer", beats(lambda r: r["open_quit_ms"]))
     typed = med(OURS, lambda r: r["type"]["bytes"])
     line("One typed character: at most 24 bytes", (typed is not None and typed <= 24, typed, []))
@@ -255,7 +260,9 @@ def main():
         "(12,205 letters e): CR LF lines for norvile, nano, vim and jstar, LF lines for "
         "e3ws and mg. Times run from the key (or the start) to the last byte written "
         "before the output pauses. norvile shows a clock: it is started, and measured "
-        "keys are typed, just after the clock changed.",
+        "keys are typed, just after the clock changed. Start-up and open-then-quit are "
+        f"taken {pty.get('starts_per_run', 1)} times in each run: their times jump by a few "
+        "milliseconds now and then, whoever is started.",
         "",
         pty_tables(pty),
         "",

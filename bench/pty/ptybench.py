@@ -30,6 +30,10 @@ QUIET_S = 0.5     # quiet that ends a measured step
 # long: what comes later (a clock that ticks) is not part of it.
 GAP_S = 0.1
 IDLE_S = 10.0     # the idle measurement
+# Start-ups are short and their times jump by a few milliseconds now and
+# then (the process lands on a processor the host must wake): they are
+# taken this many times in each round, so that the median stands.
+STARTS_PER_RUN = 5
 LINES = sample_lines()
 LINE_NO = {line: i for i, line in enumerate(LINES)}
 REPLACED = {line.replace("e", "o") for line in LINES}
@@ -273,6 +277,13 @@ def session(ed, base):
             run.close()
 
 
+def startup_ms(ed, base):
+    """Milliseconds from the start to the first full screen, or None."""
+    with session(ed, base) as run:
+        _, secs, _ = run.startup()
+        return secs * 1000 if secs is not None else None
+
+
 def open_then_quit(ed, base):
     """Starts the editor on the text and ends it as soon as it shows it,
     the text unchanged: the milliseconds to the first full screen and from
@@ -353,7 +364,7 @@ def main():
     if args.only:
         wanted = args.only.split(",")
         eds = [e for e in eds if e.name.split()[0] in wanted]
-    result = {"runs": args.runs, "editors": {}, "skipped": [], "norvile": args.norvile,
+    result = {"runs": args.runs, "starts_per_run": STARTS_PER_RUN, "editors": {}, "skipped": [], "norvile": args.norvile,
               "load": " ".join(f"{x:.1f}" for x in os.getloadavg()), "tall": {}}
     present = []
     for ed in eds:
@@ -373,10 +384,20 @@ def main():
         for i in range(args.runs):
             for ed in present:
                 r = one_run(ed, base, presses[ed.name])
-                r["open_quit_ms"] = open_then_quit(ed, base)
+                r["startup_ms_all"] = [r["startup"]["ms"]]
+                r["open_quit_ms"] = []
                 r.update(answers(ed, base))
                 runs[ed.name].append(r)
                 print(f"{ed.name} run {i + 1}: " + summary(r), file=sys.stderr)
+            # The short start-ups editor after editor, so that a slow spell
+            # of the machine meets them all alike.
+            for k in range(2 * STARTS_PER_RUN - 1):
+                for ed in present:
+                    r = runs[ed.name][-1]
+                    if k < STARTS_PER_RUN - 1:
+                        r["startup_ms_all"].append(startup_ms(ed, base))
+                    else:
+                        r["open_quit_ms"].append(open_then_quit(ed, base))
         for ed in present:
             result["editors"][ed.name] = {"runs": runs[ed.name], "scroll_presses": presses[ed.name],
                                           "crlf": ed.crlf, "replace": ed.replace is not None}
