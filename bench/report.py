@@ -57,7 +57,7 @@ ROWS = [
 
 # The drawing scenarios in taller terminals.
 TALL_ROWS = [
-    ("Start-up to the first full screen", lambda r: r["startup"]["ms"], " ms", 1),
+    ("Start-up to the first full screen", lambda r: r.get("startup_ms_all", r["startup"]["ms"]), " ms", 1),
     ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
     ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
     ("Cursor down at the last usable row: bytes", lambda r: r.get("scroll", {}).get("bytes"), " B", 0),
@@ -274,7 +274,8 @@ def main():
         text += ["No replace-all answer without questions in: " + ", ".join(no_replace) + ".", ""]
     for size, table in pty.get("tall", {}).items():
         text += [f"## In a {size} pseudo-terminal", "",
-                 f"The same text and terminal, {table['runs']} runs each: the drawing scenarios.", "",
+                 f"The same text and terminal, {table['runs']} runs each: the drawing scenarios "
+                 f"(the start-up taken {pty.get('starts_per_run', 1)} times in each run).", "",
                  pty_tables(table, TALL_ROWS), ""]
     if args.undo and os.path.exists(args.undo):
         with open(args.undo) as f:

@@ -265,21 +265,21 @@ def one_run(ed, base, presses, size=(25, 80)):
 
 
 @contextlib.contextmanager
-def session(ed, base):
+def session(ed, base, size=(25, 80)):
     """The editor on the text in a folder of its own with an empty HOME."""
     with tempfile.TemporaryDirectory(dir=base) as work:
         home = os.path.join(work, "home")
         os.mkdir(home)
-        run = Run(ed, work, home)
+        run = Run(ed, work, home, size)
         try:
             yield run
         finally:
             run.close()
 
 
-def startup_ms(ed, base):
+def startup_ms(ed, base, size=(25, 80)):
     """Milliseconds from the start to the first full screen, or None."""
-    with session(ed, base) as run:
+    with session(ed, base, size) as run:
         _, secs, _ = run.startup()
         return secs * 1000 if secs is not None else None
 
@@ -409,8 +409,13 @@ def main():
             runs = {ed.name: [] for ed in present}
             for i in range(tall_runs):
                 for ed in present:
-                    runs[ed.name].append(one_run(ed, base, presses[ed.name], (rows, cols)))
-                    print(f"{ed.name} {name} run {i + 1}: " + summary(runs[ed.name][-1]), file=sys.stderr)
+                    r = one_run(ed, base, presses[ed.name], (rows, cols))
+                    r["startup_ms_all"] = [r["startup"]["ms"]]
+                    runs[ed.name].append(r)
+                    print(f"{ed.name} {name} run {i + 1}: " + summary(r), file=sys.stderr)
+                for _ in range(STARTS_PER_RUN - 1):
+                    for ed in present:
+                        runs[ed.name][-1]["startup_ms_all"].append(startup_ms(ed, base, (rows, cols)))
             result["tall"][name] = {"runs": tall_runs, "editors": {
                 ed.name: {"runs": runs[ed.name], "scroll_presses": presses[ed.name], "replace": ed.replace is not None}
                 for ed in present}}
