@@ -4,10 +4,11 @@ import errno
 import fcntl
 import os
 import select
+import shutil
 import signal
 import struct
-import subprocess
 import termios
+import threading
 import time
 
 from screen import Screen
@@ -15,11 +16,68 @@ from screen import Screen
 ROWS, COLS = 25, 80
 
 
-def _take_terminal():
-    # The child leads a new session with the pty as its controlling
-    # terminal, as a login shell would give it.
-    os.setsid()
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+# posix_spawn starts the child without copying this process's memory: a
+# fork of the Python process costs a millisecond or two, and varies by as
+# much, which would swamp the few milliseconds an editor takes to start.
+# It has no working-folder action, so the parent moves there for the spawn.
+_spawning = threading.Lock()
+
+
+class _Child:
+    """The started editor: its pid, and whether it has ended."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.returncode = None
+
+    def poll(self):
+        if self.returncode is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.returncode = os.waitstatus_to_exitcode(status)
+        return self.returncode
+
+    def wait(self):
+        if self.returncode is None:
+            self.returncode = os.waitstatus_to_exitcode(os.waitpid(self.pid, 0)[1])
+        return self.returncode
+
+
+def _inherited():
+    fds = []
+    for name in os.listdir("/proc/self/fd"):
+        fd = int(name)
+        try:
+            if fd > 2 and os.get_inheritable(fd):
+                fds.append(fd)
+        except OSError:
+            pass  # the listing's own descriptor, closed by now
+    return fds
+
+
+def _spawn_plan(argv, env, slave):
+    """The program's path and the file actions that start it leading a new
+    session, with the pty's slave as its standard files and its
+    controlling terminal, as a login shell would give it: the slave is
+    opened again after setsid, which makes it so."""
+    path = shutil.which(argv[0], path=env.get("PATH")) or argv[0]
+    actions = [(os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
+               (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
+    # Descriptors this process inherited stay out of the editor, as
+    # subprocess's close_fds kept them.
+    actions += [(os.POSIX_SPAWN_CLOSE, fd) for fd in _inherited()]
+    return path, actions
+
+
+def _spawn(path, argv, cwd, env, actions):
+    with _spawning:
+        back = os.open(".", os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            os.chdir(cwd)
+            return _Child(os.posix_spawn(path, argv, env, file_actions=actions, setsid=True))
+        finally:
+            os.fchdir(back)
+            os.close(back)
 
 
 class Session:
@@ -30,9 +88,9 @@ class Session:
         self.total = 0
         self.reads = []  # (time, byte count) of every read that gave data
         self.ended = False
+        path, actions = _spawn_plan(argv, env, slave)
         self.started = time.monotonic()
-        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, cwd=cwd, env=env,
-                                     preexec_fn=_take_terminal, close_fds=True)
+        self.proc = _spawn(path, argv, cwd, env, actions)
         os.close(slave)
 
     # --- output ------------------------------------------------------------
@@ -124,7 +182,12 @@ class Session:
         while time.monotonic() < end:
             if self.proc.poll() is not None:
                 return True
-            self.pump(0.01)
+            # The terminal closes a moment before the process is reaped:
+            # from then on it is looked at closely.
+            if self.ended:
+                time.sleep(0.0001)
+            else:
+                self.pump(0.01)
         return self.proc.poll() is not None
 
     def close(self):
