@@ -983,12 +983,15 @@ void ScreenWriter::Update(const std::vector<Look>& next, int row, int col, bool 
   // lines before the scroll.
   Emitter best;
   std::vector<Look> best_model;
-  // A screen drawn anew is drawn from the top.
-  const int orders = fresh ? 1 : plan.top > 0 ? 3 : 2;
   auto row_differs = [&](const std::vector<Look>& model, int r) {
     return std::memcmp(&model[static_cast<size_t>(r * cols_)], &next[static_cast<size_t>(r * cols_)],
                        static_cast<size_t>(cols_) * sizeof(Look)) != 0;
   };
+  // A screen drawn anew is drawn from the top; so is one where drawing the
+  // cursor's row first could not differ (nothing scrolls and that row
+  // stays), which spares a copy of the screen.
+  const bool one_order = fresh || (plan.top < 0 && (base.st.row == kRowUnknown || !row_differs(shown_, base.st.row)));
+  const int orders = one_order ? 1 : plan.top > 0 ? 3 : 2;
   for (int order = 0; order < orders; ++order) {
     // An order whose first rows are unchanged does what the first one did.
     if (order == 2) {
