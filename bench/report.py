@@ -259,10 +259,12 @@ def main():
         "TERM=xterm-256color, an empty HOME, the same 59,000-byte text of 952 lines "
         "(12,205 letters e): CR LF lines for norvile, nano, vim and jstar, LF lines for "
         "e3ws and mg. Times run from the key (or the start) to the last byte written "
-        "before the output pauses. norvile shows a clock: it is started, and measured "
+        "before the output pauses. Each editor is started with posix_spawn, as the "
+        "leader of a new session with the terminal as its controlling terminal; the "
+        "start-up includes the spawn. norvile shows a clock: it is started, and measured "
         "keys are typed, just after the clock changed. Start-up and open-then-quit are "
-        f"taken {pty.get('starts_per_run', 1)} times in each run: their times jump by a few "
-        "milliseconds now and then, whoever is started.",
+        f"taken {pty.get('starts_per_run', 1)} times in each run: their times jump now and "
+        "then, whoever is started.",
         "",
         pty_tables(pty),
         "",
