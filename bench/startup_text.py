@@ -28,6 +28,7 @@ from sample_text import sample_text  # noqa: E402
 from session import Session  # noqa: E402
 
 LOCALES = ["C", "C.UTF-8", "en_US.ISO-8859-1"]
+VDSO_SETUP = ["dl-object.o", "dl-lookup.o", "dl-setup_hash.o", "pthread_mutex_lock.o", "pthread_mutex_unlock.o"]
 
 
 def code_sections(map_file):
@@ -110,15 +111,22 @@ def main():
         if m and not m.group(1).startswith("libnorvile"):
             members.setdefault(f"*{m.group(1)}:{m.group(2)}({section})", sections[i][0])
     # Valgrind's processor has no AVX-512: where it ran a string function's
-    # AVX2 variant, a processor that has it runs the EVEX or AVX-512 one.
+    # SSE or AVX variant, a processor that has it runs the EVEX or AVX-512 one.
     for pattern, addr in list(members.items()):
-        m = re.match(r"\*libc\.a:(\w+?)-avx2?[-.]", pattern)
+        m = re.match(r"\*libc\.a:(\w+?)-(?:sse2|ssse3|sse4|avx|avx2)[-._]", pattern)
         if not m:
             continue
         for at, _, section, src in sections:
             v = re.match(r".*/libc\.a\((" + re.escape(m.group(1)) + r"-(?:evex|avx512)[^)]*)\)$", src)
-            if v and section in (".text.evex", ".text.evex512"):
+            # (not the forms for processors with RTM or without vzeroupper)
+            if v and not re.search(r"rtm|no-vzeroupper", v.group(1)):
                 members.setdefault(f"*libc.a:{v.group(1)}({section})", addr)
+    # Nor does it give the program a vDSO, so the C library's setting up of
+    # the vDSO at start never runs there: its members are named here.
+    for at, _, section, src in sections:
+        v = re.match(r".*/libc\.a\((" + "|".join(map(re.escape, VDSO_SETUP)) + r")\)$", src)
+        if v:
+            members.setdefault(f"*libc.a:{v.group(1)}({section})", at)
     body = "".join(f"    {pattern}\n" for pattern, _ in sorted(members.items(), key=lambda kv: kv[1]))
     with open(args.out, "w") as f:
         f.write("/* The library code that the program runs at start and on leaving, together\n"

@@ -109,6 +109,7 @@ SECTIONS
     *libc.a:strrchr-avx2.o(.text.avx)
     *libc.a:strrchr-evex.o(.text.evex)
     *libc.a:strstr-sse2-unaligned.o(.text)
+    *libc.a:strstr-avx512.o(.text)
     *libc.a:wcsnlen.o(.text)
     *libc.a:localtime.o(.text)
     *libc.a:time.o(.text)
@@ -190,6 +191,11 @@ SECTIONS
     *libc.a:readdir64.o(.text)
     *libc.a:mmap64.o(.text)
     *libc.a:getdents64.o(.text)
+    *libc.a:pthread_mutex_lock.o(.text)
+    *libc.a:pthread_mutex_unlock.o(.text)
+    *libc.a:dl-lookup.o(.text)
+    *libc.a:dl-object.o(.text)
+    *libc.a:dl-setup_hash.o(.text)
   }
 }
 INSERT BEFORE .text;
