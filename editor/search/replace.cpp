@@ -74,6 +74,9 @@ std::optional<TextPos> ReplaceInLoadedLine(Engine& e, TextPos p, TextPos end) {
   // by one and to the text at once: the search goes on over bytes that
   // are the same in both.
   const bool overwrite = end - p == with.Length && !(e.SearchOptions & (kSearchWholeWords | kSearchSoundAlike));
+  // One byte looked for exactly: the line's next match is the next such
+  // byte, found here as FindForward would find it.
+  const bool one_byte = overwrite && e.FindInput.Length == 1 && !(e.SearchOptions & kSearchIgnoreCase);
   const TextPos stretch = p;
   for (;;) {
     e.HeldPosition = end;
@@ -88,10 +91,19 @@ std::optional<TextPos> ReplaceInLoadedLine(Engine& e, TextPos p, TextPos end) {
     if (!whole_range || !as_text) break;
     const TextPos cr = e.CurLineStart + (e.LoadedLineLength - 1);
     TextPos q;
-    // Overwriting keeps the line as it was but for the bytes: the match
-    // needs only to end in it.
-    if (!FindForward(e, p, cr, q, end) || !(overwrite ? end <= cr : CanReplaceInUnchangedLine(e, q, end, with.Length)))
+    if (one_byte) {
+      const void* hit = p < cr ? std::memchr(e.buf + p.value(), e.FindInput.Text[0], static_cast<size_t>(cr - p))
+                               : nullptr;
+      if (!hit) break;
+      q = TextPos(static_cast<int>(static_cast<const uint8_t*>(hit) - e.buf));
+      end = q + 1;
+      if (end > e.SearchRangeEnd) break;
+    } else if (!FindForward(e, p, cr, q, end) ||
+               // Overwriting keeps the line as it was but for the bytes: the
+               // match needs only to end in it.
+               !(overwrite ? end <= cr : CanReplaceInUnchangedLine(e, q, end, with.Length))) {
       break;
+    }
     p = q;
   }
   if (overwrite) StoreOverwrittenStretch(e, stretch, p);

@@ -108,6 +108,13 @@ const std::string kNearlyFull = [] {
   return t;
 }();
 
+// Both cases of a letter between each other.
+const std::string kMixedCase = [] {
+  std::string t;
+  for (int i = 0; i < 40; ++i) t += std::string(i % 4 == 0 ? "eE " : "Ee ") + "seE every EEL keeps e thE end\r\n";
+  return t;
+}();
+
 INSTANTIATE_TEST_SUITE_P(Cases, QuietReplace,
                          ::testing::Values(Case{"EveryEByO", kLong, Replace("e", "o", "GN")},
                                            Case{"LongerReplacement", kLong, Replace("e", "xyz", "GN")},
@@ -120,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuietReplace,
                                            Case{"InTheBlock", kLong, Replace("e", "o", "LN"), 700, 2400},
                                            Case{"MatchesOnlyFarRight", kLong, Replace("keeps memo", "K", "GN")},
                                            Case{"AShortText", "ever\r\nseen\r\n", Replace("e", "o", "GN")},
-                                           Case{"LinesGrowingPastTheirRoom", kNearlyFull, Replace("e", "xyz", "GN")}),
+                                           Case{"LinesGrowingPastTheirRoom", kNearlyFull, Replace("e", "xyz", "GN")},
+                                           // One byte for one, the window scrolled sideways to each
+                                           // match; and one byte in either case.
+                                           Case{"OneByteFarRight", kNearlyFull, Replace("e", "o", "GN")},
+                                           Case{"OneByteIgnoringCase", kMixedCase, Replace("e", "o", "GNU")}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
