@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "editor/engine/on_scope_end.h"
 #include "editor/text/text.h"
@@ -13,6 +14,16 @@ namespace {
 
 // Every allocation costs a header besides its bytes.
 constexpr size_t kAllocation = 16;
+
+// The text's in_text bytes at pos and the record's in_record bytes trade
+// places.
+void Trade(Engine& e, TextPos pos, uint16_t in_text, uint8_t* record, uint16_t in_record) {
+  static std::vector<uint8_t> held;
+  const uint8_t* text = e.buf + pos.value();
+  held.assign(text, text + in_text);
+  ReplaceText(e, pos, in_text, record, in_record);
+  if (in_text) std::memcpy(record, held.data(), in_text);
+}
 
 }  // namespace
 
@@ -33,16 +44,15 @@ uint8_t* Changes::Room(size_t n) {
 void Changes::Add(const TextChange& c, const uint8_t* inserted) {
   // A line stored as it was loaded writes its own bytes back.
   if (c.removed_count == c.inserted_count && std::memcmp(c.removed, inserted, c.removed_count) == 0) return;
-  uint8_t* at = Room(static_cast<size_t>(c.removed_count) + c.inserted_count);
+  uint8_t* at = Room(std::max(c.removed_count, c.inserted_count));
   // c.removed may be null where nothing was removed.
   if (c.removed_count) std::memcpy(at, c.removed, c.removed_count);
-  if (c.inserted_count) std::memcpy(at + c.removed_count, inserted, c.inserted_count);
   list_.push_back({c.pos, c.removed_count, c.inserted_count, at});
 }
 
 void Changes::Append(const Changes& later) {
   for (Change c : later.list_) {
-    const size_t n = static_cast<size_t>(c.removed) + c.inserted;
+    const size_t n = std::max(c.removed, c.inserted);
     uint8_t* at = Room(n);
     std::memcpy(at, c.bytes, n);
     c.bytes = at;
@@ -87,12 +97,12 @@ void Changes::Shrink() {
   last.data = std::move(fitted);
 }
 
-void Changes::Revert(Engine& e) const {
-  for (auto c = list_.rbegin(); c != list_.rend(); ++c) ReplaceText(e, c->pos, c->inserted, c->bytes, c->removed);
+void Changes::Revert(Engine& e) {
+  for (auto c = list_.rbegin(); c != list_.rend(); ++c) Trade(e, c->pos, c->inserted, c->bytes, c->removed);
 }
 
-void Changes::Apply(Engine& e) const {
-  for (const Change& c : list_) ReplaceText(e, c.pos, c.removed, c.bytes + c.removed, c.inserted);
+void Changes::Apply(Engine& e) {
+  for (Change& c : list_) Trade(e, c.pos, c.removed, c.bytes, c.inserted);
 }
 
 void History::Clear() {

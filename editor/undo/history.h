@@ -18,10 +18,12 @@ namespace norvile::undo {
 
 constexpr size_t kHistoryLimit = 4u << 20;
 
-// The changes of one step, in the order they were made; the bytes that a
-// change removed and those it inserted stand one after the other. They
-// are kept in blocks that grow in size and never move: a long command's
-// bytes are copied once and touch each page of memory once.
+// The changes of one step, in the order they were made. A change keeps
+// the bytes that the text does not hold: those it removed while its step
+// stands done, those it inserted while the step stands taken back; undo
+// and redo trade them with the text's. They are kept in blocks that grow
+// in size and never move: a long command's bytes are copied once and
+// touch each page of memory once.
 class Changes {
  public:
   void Add(const TextChange& c, const uint8_t* inserted);
@@ -33,14 +35,15 @@ class Changes {
   int32_t Growth() const;  // bytes the text grew by
   size_t Bytes() const;
   void Shrink();
-  void Revert(Engine& e) const;
-  void Apply(Engine& e) const;
+  // Only for changes that stand done, and only for those taken back.
+  void Revert(Engine& e);
+  void Apply(Engine& e);
 
  private:
   struct Change {
     TextPos pos;
     uint16_t removed, inserted;
-    const uint8_t* bytes;  // in a block
+    uint8_t* bytes;  // in a block, room for the larger of the two counts
   };
   struct Block {
     std::unique_ptr<uint8_t[]> data;
