@@ -35,7 +35,8 @@ class Changes {
   int32_t Growth() const;  // bytes the text grew by
   size_t Bytes() const;
   void Shrink();
-  // Only for changes that stand done, and only for those taken back.
+  // Revert takes back changes that stand done; Apply does again those
+  // taken back.
   void Revert(Engine& e);
   void Apply(Engine& e);
 
