@@ -87,10 +87,18 @@ TEST_P(Screens, HelpPagesCycleAndEscReturnsToTheText) {
     ASSERT_TRUE(s.WaitFor(0, 0, title)) << s.Screen();
     // The date is written after the page.
     EXPECT_TRUE(s.WaitFor(0, 74, "/")) << s.Screen();
+    // The picture goes out row after row, and a busy machine may hand the
+    // terminal its top rows first: the page's heading and last rows are
+    // waited for.
+    const std::string heading_row = "│" + std::string(heading_col - 1, ' ') + heading + " ";
+    EXPECT_TRUE(Eventually([&] {
+      return s.Row(3).starts_with(heading_row) && s.Row(22) == "└" + Repeat("─", 78) + "┘" &&
+             s.Row(24) == std::string(29, ' ') + "Press ESC to exit";
+    })) << s.Screen();
     const std::string top = s.Row(0);
     EXPECT_TRUE(top.size() == 80 && std::regex_match(top.substr(72), date)) << "[" << top << "]";
     EXPECT_EQ(s.Row(1), "┌" + Repeat("─", 78) + "┐");
-    EXPECT_TRUE(s.Row(3).starts_with("│" + std::string(heading_col - 1, ' ') + heading + " ")) << s.Row(3);
+    EXPECT_TRUE(s.Row(3).starts_with(heading_row)) << s.Row(3);
     EXPECT_EQ(s.Row(22), "└" + Repeat("─", 78) + "┘");
     EXPECT_EQ(s.Row(23), std::string(16, ' ') + "Select previous or next screen with PgUp or PgDn");
     EXPECT_EQ(s.Row(24), std::string(29, ' ') + "Press ESC to exit");
