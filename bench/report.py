@@ -34,9 +34,14 @@ def fmt(s, unit="", digits=1):
     return f"{f.format(med)}{unit} ({f.format(lo)}–{f.format(hi)})"
 
 
+def startup_times(r):
+    """A run's start-ups: several where they were taken again."""
+    return r.get("startup_ms_all", r["startup"]["ms"])
+
+
 # Each row: title, how to get one run's value, unit, digits, whether less is better.
 ROWS = [
-    ("Start-up to the first full screen", lambda r: r.get("startup_ms_all", r["startup"]["ms"]), " ms", 1),
+    ("Start-up to the first full screen", startup_times, " ms", 1),
     ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
     ("Open, then quit at once (Esc for norvile): first screen, then key to end", lambda r: r["open_quit_ms"], " ms", 1),
     ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
@@ -57,7 +62,7 @@ ROWS = [
 
 # The drawing scenarios in taller terminals.
 TALL_ROWS = [
-    ("Start-up to the first full screen", lambda r: r.get("startup_ms_all", r["startup"]["ms"]), " ms", 1),
+    ("Start-up to the first full screen", startup_times, " ms", 1),
     ("Start-up: bytes written", lambda r: r["startup"]["bytes"], " B", 0),
     ("One character typed mid-line: bytes", lambda r: r["type"]["bytes"], " B", 0),
     ("Cursor down at the last usable row: bytes", lambda r: r.get("scroll", {}).get("bytes"), " B", 0),
@@ -132,7 +137,7 @@ def goals(pty):
             detail = f" (ours {ours:.1f})"
         out.append(f"- {text}: {mark}{detail}")
 
-    line("Start-up faster than every peer", beats(lambda r: r.get("startup_ms_all", r["startup"]["ms"])))
+    line("Start-up faster than every peer", beats(startup_times))
     line("Open, then quit at once faster than every peer", beats(lambda r: r["open_quit_ms"]))
     typed = med(OURS, lambda r: r["type"]["bytes"])
     line("One typed character: at most 24 bytes", (typed is not None and typed <= 24, typed, []))

@@ -391,13 +391,12 @@ def main():
                 print(f"{ed.name} run {i + 1}: " + summary(r), file=sys.stderr)
             # The short start-ups editor after editor, so that a slow spell
             # of the machine meets them all alike.
-            for k in range(2 * STARTS_PER_RUN - 1):
+            for _ in range(STARTS_PER_RUN - 1):
                 for ed in present:
-                    r = runs[ed.name][-1]
-                    if k < STARTS_PER_RUN - 1:
-                        r["startup_ms_all"].append(startup_ms(ed, base))
-                    else:
-                        r["open_quit_ms"].append(open_then_quit(ed, base))
+                    runs[ed.name][-1]["startup_ms_all"].append(startup_ms(ed, base))
+            for _ in range(STARTS_PER_RUN):
+                for ed in present:
+                    runs[ed.name][-1]["open_quit_ms"].append(open_then_quit(ed, base))
         for ed in present:
             result["editors"][ed.name] = {"runs": runs[ed.name], "scroll_presses": presses[ed.name],
                                           "crlf": ed.crlf, "replace": ed.replace is not None}
